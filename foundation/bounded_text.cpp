@@ -1,0 +1,27 @@
+#include "foundation/bounded_text.h"
+
+#include <cstring>
+
+char* TrimLine(char* line, int16_t mode) {
+  if (mode == 0 || line == nullptr) return line;
+  if (mode > 3 || mode < 0) mode = 1;
+  if (mode == 3) {
+    size_t lead = 0;
+    while (line[lead] == ' ') ++lead;
+    if (lead > 0) std::memmove(line, line + lead, std::strlen(line + lead) + 1);
+  }
+  size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+  if (mode >= 2) {
+    while (length > 0 && line[length - 1] == ' ') line[--length] = 0;
+  }
+  return line;
+}
+
+void CopyBounded(char* destination, const char* source, uint32_t n) {
+  size_t i = 0;
+  for (; i < n && source[i] != 0; ++i) destination[i] = source[i];
+  // The zero goes at position n; the characters in between, if the source was shorter, are
+  // zeros too, as a bounded copy leaves them.
+  for (; i <= n; ++i) destination[i] = 0;
+}

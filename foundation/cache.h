@@ -1,0 +1,84 @@
+// CACHE: buffered access to one open file as numbered fixed-size records, through one window of
+// consecutive records of which only the changed part is written back.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/pool.h"
+
+// Failure rule (flags): values 0 and 1 make a failed open fatal, higher values leave the cache
+// without a file and with its error flag set; bit 0 makes an I/O failure fatal.
+inline constexpr uint8_t kCacheFatalIo = 1;
+inline constexpr uint8_t kCacheQuietOpen = 2;
+// The rule of nearly every cache of the system, and its usual window.
+inline constexpr uint8_t kCacheStandardFlags = 1;
+inline constexpr uint16_t kStandardWindow = 512;
+
+class CACHE : public DELETE_VIA_POOL {
+ public:
+  CACHE(const char* fileName, int16_t mode, uint16_t recordSize, uint16_t windowSize, POOL* pool,
+        uint8_t flags);
+  // Virtual because derived caches are deleted through a CACHE pointer.
+  virtual ~CACHE();
+  CACHE(const CACHE&) = delete;
+  CACHE& operator=(const CACHE&) = delete;
+
+  // Caches are made in a pool (new (pool) TEXT_CACHE(...)), as members, or on the stack.
+  static void* operator new(std::size_t size, POOL* pool);
+  static void operator delete(void* object) { ReleasePoolBlock(object); }
+
+  virtual int16_t Refresh();
+  virtual int16_t Flush();
+  virtual int16_t ReadRecord(void* buffer, int32_t record);
+  virtual int16_t WriteRecord(const void* buffer, int32_t record);
+  virtual int16_t Dump();
+  virtual int16_t ChangeSize(int32_t records);
+
+  int16_t Clear() { return ChangeSize(0); }
+  int16_t Close();
+
+  int32_t Handle() const { return handle_; }
+  bool Failed() const { return error_ != 0; }
+  int32_t Length() const { return length_; }
+  uint16_t RecordSize() const { return recordSize_; }
+  uint16_t WindowSize() const { return windowSize_; }
+
+ protected:
+  // Flushes the window and moves it to start at the record.
+  int16_t Load(int32_t record);
+  void ResetWindow();
+  int32_t MeasureLength();
+  // Only the first failure counts: it sets the error flag and, with flags bit 0, is fatal.
+  int16_t IoFailure(const char* operation);
+  bool InWindow(int32_t record) const { return last_ >= 0 && record >= first_ && record <= last_; }
+  void MarkDirty(int32_t byteOffset) {
+    if (byteOffset < dirtyLow_) dirtyLow_ = byteOffset;
+    if (byteOffset > dirtyHigh_) dirtyHigh_ = byteOffset;
+  }
+  void ClearDirty() {
+    dirtyLow_ = kNoDirtyLow;
+    dirtyHigh_ = -1;
+  }
+  bool IsDiskFile() const { return isDisk_; }
+
+  static constexpr int32_t kNoDirtyLow = 2147483647;
+
+  int32_t handle_ = -1;
+  POOL* pool_;
+  unsigned char* buffer_ = nullptr;
+  uint16_t recordSize_;
+  uint16_t windowSize_;
+  int32_t first_ = 0;
+  int32_t last_ = -1;
+  int32_t length_ = 0;
+  uint8_t writeOnly_ = 0;
+  uint8_t readOnly_ = 0;
+  uint8_t flags_;
+  uint8_t error_ = 0;
+  int32_t dirtyLow_ = kNoDirtyLow;
+  int32_t dirtyHigh_ = -1;
+  int16_t mode_;
+  bool isDisk_ = true;
+  // The record a pipe or terminal delivers next, which a window load may take without a seek.
+  int32_t nextSequentialRecord_ = 0;
+};

@@ -1,0 +1,164 @@
+// Stack pools and the process-wide pool table that object headers refer to.
+#include "foundation/pool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/fatal_error.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Released pool memory is poisoned so that a use after release is reported where it happens.
+#define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POOL_POISON(address, size) ((void)(address), (void)(size))
+#define POOL_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+POOL* GlobalPool = nullptr;
+POOL* FilePool = nullptr;
+
+namespace {
+
+// Object headers hold 32-bit pool ids rather than 64-bit addresses: an id is an index into this
+// table (0 names no pool). Freed slots are reused so that the table stays as small as the number
+// of pools alive at once.
+std::vector<POOL*>& PoolTable() {
+  static std::vector<POOL*> table(1, nullptr);
+  return table;
+}
+
+std::vector<uint32_t>& FreePoolIds() {
+  static std::vector<uint32_t> ids;
+  return ids;
+}
+
+uint32_t RegisterPool(POOL* pool) {
+  std::vector<uint32_t>& freeIds = FreePoolIds();
+  std::vector<POOL*>& table = PoolTable();
+  if (!freeIds.empty()) {
+    const uint32_t id = freeIds.back();
+    freeIds.pop_back();
+    table[id] = pool;
+    return id;
+  }
+  table.push_back(pool);
+  return static_cast<uint32_t>(table.size() - 1);
+}
+
+void UnregisterPool(uint32_t id) {
+  PoolTable()[id] = nullptr;
+  FreePoolIds().push_back(id);
+}
+
+// Reads a header word even when its object was already released (and, under AddressSanitizer,
+// poisoned): a stale release must reach the stack-order check and its fatal text.
+__attribute__((no_sanitize("address"))) uint32_t ReadHeaderWord(const void* object, int index) {
+  const volatile unsigned char* p =
+      static_cast<const unsigned char*>(object) - kPoolObjectHeaderSize + 4 * index;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+POOL::POOL(int32_t size) : size_(size < 2 ? 1 : size), used_(0) {
+  base_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size_)));
+  if (base_ == nullptr) FatalError("Cannot allocate pool");
+  POOL_POISON(base_, static_cast<size_t>(size_));
+  id_ = RegisterPool(this);
+}
+
+POOL::~POOL() {
+  POOL_UNPOISON(base_, static_cast<size_t>(size_));
+  std::free(base_);
+  UnregisterPool(id_);
+}
+
+void* POOL::AllocRaw(int32_t n) {
+  // Written as n > size - used so that a large request cannot overflow the sum.
+  if (n < 0 || n > size_ - used_) FatalError("Memory pool empty (%ld)", static_cast<long>(size_));
+  unsigned char* block = base_ + used_;
+  used_ += n;
+  POOL_UNPOISON(block, static_cast<size_t>(n));
+  return block;
+}
+
+void* POOL::Alloc(uint32_t n) {
+  if (n > kMax16BitBlock) FatalError("64K violation");
+  return AllocRaw(static_cast<int32_t>(n));
+}
+
+void* POOL::AllocObject(uint32_t n) {
+  const int32_t savedTop = used_;
+  // The object (behind the header) starts on an 8-byte boundary; the block itself is malloc's.
+  const uint32_t padding = static_cast<uint32_t>(-static_cast<uint32_t>(used_ + kPoolObjectHeaderSize)) & 7u;
+  const uint64_t total = uint64_t{n} + kPoolObjectHeaderSize + padding;
+  if (total > static_cast<uint64_t>(size_ - used_)) {
+    FatalError("Memory pool empty (%ld)", static_cast<long>(size_));
+  }
+  unsigned char* block = static_cast<unsigned char*>(AllocRaw(static_cast<int32_t>(total)));
+  unsigned char* header = block + padding;
+  const uint32_t words[2] = {id_, static_cast<uint32_t>(savedTop)};
+  for (int i = 0; i < 8; ++i) header[i] = static_cast<unsigned char>(words[i / 4] >> (8 * (i % 4)));
+  return header + kPoolObjectHeaderSize;
+}
+
+void POOL::ReleaseTo(int32_t savedTop) {
+  if (savedTop > used_ || savedTop < 0) FatalError("Stack-Order Violation");
+  POOL_POISON(base_ + savedTop, static_cast<size_t>(used_ - savedTop));
+  used_ = savedTop;
+}
+
+POOL* PoolOf(const void* object) {
+  if (object == nullptr) return nullptr;
+  const uint32_t id = ReadHeaderWord(object, 0);
+  const std::vector<POOL*>& table = PoolTable();
+  return id < table.size() ? table[id] : nullptr;
+}
+
+void ReleasePoolBlock(void* object) {
+  POOL* pool = PoolOf(object);
+  if (pool == nullptr) return;
+  pool->ReleaseTo(static_cast<int32_t>(ReadHeaderWord(object, 1)));
+}
+
+char* PoolStrDup(POOL* pool, const char* text) {
+  if (text == nullptr) return nullptr;
+  const size_t length = std::strlen(text);
+  if (length >= kMax16BitBlock) FatalError("64K violation");
+  char* copy = static_cast<char*>(pool->Alloc(static_cast<uint32_t>(length + 1)));
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+char* PoolStrNDup(POOL* pool, const char* text, uint32_t n) {
+  if (n >= kMax16BitBlock) FatalError("64K violation");
+  char* copy = static_cast<char*>(pool->Alloc(n + 1));
+  std::memcpy(copy, text, n);
+  copy[n] = 0;
+  return copy;
+}
+
+void* AllocMainMemory(uint32_t size) {
+  if (size > kMax16BitBlock) FatalError("64K violation");
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) FatalError("Out of main memory");
+  return block;
+}
+
+void FreeMainMemory(void* block) { std::free(block); }
+
+void CreateGlobalPool(int32_t size) { GlobalPool = new POOL(size); }
+
+void DeleteGlobalPool() {
+  delete GlobalPool;
+  GlobalPool = nullptr;
+}
+
+void* NEW_VIA_POOL::operator new(std::size_t size, POOL* pool) {
+  if (pool == nullptr) FatalError("Memory pool empty (%ld)", 0L);
+  if (size > UINT32_MAX) FatalError("Memory pool empty (%ld)", static_cast<long>(pool->Size()));
+  return pool->AllocObject(static_cast<uint32_t>(size));
+}

@@ -1,0 +1,83 @@
+// Stack pools: one fixed block handed out from the top and given back in reverse order, the
+// object header that names an object's pool, and the pool-allocation base classes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Object header, the 8 bytes in front of every object taken by POOL::AllocObject:
+//
+//   offset  size  meaning
+//   0       4     pool id: index into the process-wide pool table, 0 = no pool
+//   4       4     the pool's used count before the allocation (the saved top)
+//
+// The header is written directly in front of the object, whose start is padded to 8 bytes; the
+// padding belongs to the allocation because the saved top is taken before it.
+inline constexpr uint32_t kPoolObjectHeaderSize = 8;
+
+// Largest block a 16-bit request may ask for.
+inline constexpr uint32_t kMax16BitBlock = 65520;
+
+class POOL {
+ public:
+  explicit POOL(int32_t size);
+  ~POOL();
+  POOL(const POOL&) = delete;
+  POOL& operator=(const POOL&) = delete;
+
+  // Bump allocation of n bytes, no alignment; an allocation that does not fit is fatal.
+  void* AllocRaw(int32_t n);
+  // AllocRaw for a 16-bit request; taken as 32 bits so that an oversized count cannot wrap.
+  void* Alloc(uint32_t n);
+  // Header plus an 8-byte aligned object of n bytes.
+  void* AllocObject(uint32_t n);
+  // Sets used back to a saved top; a top above the current one is fatal.
+  void ReleaseTo(int32_t savedTop);
+
+  int32_t Size() const { return size_; }
+  int32_t Used() const { return used_; }
+  uint32_t Id() const { return id_; }
+
+ private:
+  int32_t size_;
+  int32_t used_;
+  unsigned char* base_;
+  uint32_t id_;
+};
+
+void ReleasePoolBlock(void* object);
+POOL* PoolOf(const void* object);
+char* PoolStrDup(POOL* pool, const char* text);
+char* PoolStrNDup(POOL* pool, const char* text, uint32_t n);
+
+// Heap block for cache buffers made without a pool; at most 65,520 bytes.
+void* AllocMainMemory(uint32_t size);
+void FreeMainMemory(void* block);
+
+// The library's process-wide pools; each library image has its own.
+extern POOL* GlobalPool;
+extern POOL* FilePool;
+void CreateGlobalPool(int32_t size);
+void DeleteGlobalPool();
+
+inline constexpr int32_t kGlobalPoolSize = 1024;
+inline constexpr int32_t kFilePoolSize = 1024;
+
+// Gives an object back to the pool named in its header.
+class DELETE_VIA_POOL {
+ public:
+  static void operator delete(void* object) { ReleasePoolBlock(object); }
+};
+
+// Takes an object from a pool: new (pool) T(...).
+class NEW_VIA_POOL : public DELETE_VIA_POOL {
+ public:
+  static void* operator new(std::size_t size, POOL* pool);
+  // Declared beside the allocation operator so that the pair is seen as matched.
+  static void operator delete(void* object) { ReleasePoolBlock(object); }
+};
+
+class VIRTUAL_NEW_VIA_POOL : public NEW_VIA_POOL {
+ public:
+  virtual ~VIRTUAL_NEW_VIA_POOL() = default;
+};

@@ -1,0 +1,22 @@
+// Build constants of the newer foundation, the one the first engine build (velmora) carries.
+// Code branches on these constants in one place each; never on a run-time flag.
+#pragma once
+
+namespace build_variant {
+
+inline constexpr bool kNewerFoundation = true;
+
+// The fatal-error text goes to standard output as one line (the older builds show a box).
+inline constexpr bool kFatalTextToStandardOutput = true;
+
+// File names have %VARIABLE% references expanded after the drive prefix is mapped.
+inline constexpr bool kExpandEnvironmentInNames = true;
+
+// Handles that are not disk files (pipes, consoles) measure 0 (write-only) or 0x7FFFFFF
+// (read-only), are read sequentially, and FileLength answers 0 for them.
+inline constexpr bool kSequentialNonDiskHandles = true;
+
+// A failing window load names its step: "load seek", "load read" or "load numBlocks".
+inline constexpr bool kDetailedLoadFailureWords = true;
+
+}  // namespace build_variant

@@ -1,0 +1,128 @@
+#include "foundation/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "tests/support/expect_fatal.h"
+
+namespace {
+
+struct Blob : NEW_VIA_POOL {
+  unsigned char bytes[1016];
+};
+
+struct Small : NEW_VIA_POOL {
+  explicit Small(int v) : value(v) {}
+  int value;
+};
+
+TEST(PoolTest, ThousandAndSixteenByteObjectFillsAKilobytePool) {
+  POOL pool(1024);
+  Blob* blob = new (&pool) Blob;
+  EXPECT_EQ(pool.Used(), 1024);
+  EXPECT_EQ(PoolOf(blob), &pool);
+  delete blob;
+  EXPECT_EQ(pool.Used(), 0);
+  ExpectFatal(
+      [] {
+        POOL full(1024);
+        full.AllocObject(1017);
+      },
+      "Memory pool empty (1024)");
+}
+
+TEST(PoolTest, ObjectsAreGivenBackInStackOrder) {
+  POOL pool(4096);
+  Small* a = new (&pool) Small(1);
+  const int32_t beforeB = pool.Used();
+  Small* b = new (&pool) Small(2);
+  new (&pool) Small(3);
+  delete b;  // releases b and everything taken after it
+  EXPECT_EQ(pool.Used(), beforeB);
+  delete a;  // sound: empties the pool
+  EXPECT_EQ(pool.Used(), 0);
+
+  ExpectFatal(
+      [] {
+        POOL p(4096);
+        new (&p) Small(1);
+        Small* b2 = new (&p) Small(2);
+        Small* c2 = new (&p) Small(3);
+        delete b2;
+        delete c2;  // c2 was released with b2
+      },
+      "Stack-Order Violation");
+}
+
+TEST(PoolTest, ObjectsStartOnEightByteBoundariesAfterUnalignedText) {
+  POOL pool(4096);
+  pool.Alloc(3);
+  Small* s = new (&pool) Small(7);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(s) % 8, 0u);
+  EXPECT_EQ(s->value, 7);
+  delete s;
+  // The padding belongs to the allocation: giving the object back returns to the text's end.
+  EXPECT_EQ(pool.Used(), 3);
+}
+
+TEST(PoolTest, SixteenBitRequestsStopAt65520) {
+  POOL pool(70000);
+  EXPECT_NE(pool.Alloc(65520), nullptr);
+  ExpectFatal(
+      [] {
+        POOL p(70000);
+        p.Alloc(65521);
+      },
+      "64K violation");
+  ExpectFatal([] { AllocMainMemory(65521); }, "64K violation");
+  // Objects taken with a header have no such limit.
+  POOL big(200000);
+  EXPECT_NE(big.AllocObject(100000), nullptr);
+}
+
+TEST(PoolTest, OversizedRequestsCannotWrapTheArithmetic) {
+  ExpectFatal(
+      [] {
+        POOL p(1024);
+        p.AllocRaw(100);
+        p.AllocRaw(INT32_MAX);
+      },
+      "Memory pool empty (1024)");
+  ExpectFatal(
+      [] {
+        POOL p(1024);
+        p.AllocObject(UINT32_MAX - 4);
+      },
+      "Memory pool empty (1024)");
+}
+
+TEST(PoolTest, TinyPoolIsRecordedAsOneByte) {
+  POOL pool(0);
+  EXPECT_EQ(pool.Size(), 1);
+}
+
+TEST(PoolTest, StringCopies) {
+  POOL pool(256);
+  EXPECT_EQ(PoolStrDup(&pool, nullptr), nullptr);
+  char* copy = PoolStrDup(&pool, "abc");
+  EXPECT_STREQ(copy, "abc");
+  char* part = PoolStrNDup(&pool, "abcdef", 2);
+  EXPECT_STREQ(part, "ab");
+  EXPECT_EQ(pool.Used(), 4 + 3);
+}
+
+TEST(PoolTest, PoolIdsOfDestroyedPoolsAreReused) {
+  uint32_t first;
+  {
+    POOL a(64);
+    first = a.Id();
+  }
+  POOL b(64);
+  EXPECT_EQ(b.Id(), first);
+  Small* s = new (&b) Small(1);
+  EXPECT_EQ(PoolOf(s), &b);
+}
+
+}  // namespace
