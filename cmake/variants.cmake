@@ -3,6 +3,21 @@
 # chosen by the include directory that supplies build_variant.h, never by a run-time flag.
 set(NTDS_VARIANTS new old)
 
+# The variant's sources from the caller's parsed arguments: SOURCES, plus NEW_ONLY for "new".
+macro(_ntds_variant_sources variant)
+  set(sources ${ARG_SOURCES})
+  if("${variant}" STREQUAL "new")
+    list(APPEND sources ${ARG_NEW_ONLY})
+  endif()
+endmacro()
+
+# Links the matching variant of each variant library named by base name.
+function(_ntds_link_variant_dependencies target scope variant)
+  foreach(dependency IN LISTS ARGN)
+    target_link_libraries(${target} ${scope} ${dependency}_${variant})
+  endforeach()
+endfunction()
+
 # ntds_add_variant_library(NAME SOURCES <files...> [NEW_ONLY <files...>] [DEPENDS <base names...>]
 #                          [LINK <plain targets...>])
 # makes NAME_new and NAME_old static PIC libraries; DEPENDS names other variant libraries by base
@@ -11,17 +26,12 @@ function(ntds_add_variant_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;NEW_ONLY;DEPENDS;LINK" ${ARGN})
   foreach(variant IN LISTS NTDS_VARIANTS)
     set(target ${name}_${variant})
-    set(sources ${ARG_SOURCES})
-    if(variant STREQUAL "new")
-      list(APPEND sources ${ARG_NEW_ONLY})
-    endif()
+    _ntds_variant_sources(${variant})
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC
       ${PROJECT_SOURCE_DIR}
       ${PROJECT_SOURCE_DIR}/foundation/variant/${variant})
-    foreach(dep IN LISTS ARG_DEPENDS)
-      target_link_libraries(${target} PUBLIC ${dep}_${variant})
-    endforeach()
+    _ntds_link_variant_dependencies(${target} PUBLIC ${variant} ${ARG_DEPENDS})
     if(ARG_LINK)
       target_link_libraries(${target} PUBLIC ${ARG_LINK})
     endif()
@@ -34,14 +44,9 @@ function(ntds_add_variant_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;NEW_ONLY;DEPENDS;LINK" ${ARGN})
   foreach(variant IN LISTS NTDS_VARIANTS)
     set(target ${name}_${variant})
-    set(sources ${ARG_SOURCES})
-    if(variant STREQUAL "new")
-      list(APPEND sources ${ARG_NEW_ONLY})
-    endif()
+    _ntds_variant_sources(${variant})
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-    foreach(dep IN LISTS ARG_DEPENDS)
-      target_link_libraries(${target} PRIVATE ${dep}_${variant})
-    endforeach()
+    _ntds_link_variant_dependencies(${target} PRIVATE ${variant} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE test_support ${ARG_LINK} GTest::gtest GTest::gmock)
     target_compile_definitions(${target} PRIVATE
       NTDS_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
