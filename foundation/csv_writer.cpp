@@ -1,0 +1,45 @@
+// BASE_CSV_WRITER and CSV_WRITER: write comma-separated rows, quoting a field only when it has
+// to be or when asked; the message logs of the one-shot functions and the test driver.
+#include "foundation/csv_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+void BASE_CSV_WRITER::BeginField() {
+  if (fieldCount_ > 0) cache_->PutChar(',');
+  // Held at its top so that a row of more than 65,535 fields keeps its separators.
+  if (fieldCount_ < UINT16_MAX) ++fieldCount_;
+}
+
+void BASE_CSV_WRITER::WriteInt(int32_t value, bool zeroAsEmpty) {
+  BeginField();
+  if (value == 0 && zeroAsEmpty) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  cache_->PutString(text);
+}
+
+void BASE_CSV_WRITER::WriteString(const char* text, bool forceQuotes) {
+  BeginField();
+  if (text == nullptr) text = "";
+  const bool special = std::strpbrk(text, ",\"\r\n") != nullptr;
+  const bool quoted = special || forceQuotes;
+  if (quoted) cache_->PutChar('"');
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p == '"') cache_->PutChar('"');
+    cache_->PutChar(static_cast<unsigned char>(*p));
+  }
+  if (quoted) cache_->PutChar('"');
+}
+
+void BASE_CSV_WRITER::EndRow() {
+  cache_->PutChar('\n');
+  fieldCount_ = 0;
+}
+
+CSV_WRITER::CSV_WRITER(const char* fileName, bool append)
+    : BASE_CSV_WRITER(new (PoolOf(this)) TEXT_CACHE(fileName, append ? kOpenAppend : kOpenWriteNew,
+                                                    kStandardWindow, nullptr,
+                                                    kCacheStandardFlags)) {}
+
+CSV_WRITER::~CSV_WRITER() { delete cache_; }
