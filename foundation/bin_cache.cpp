@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-BIN_CACHE::BIN_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool,
+BIN_CACHE::BIN_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool,
                      uint8_t flags)
     : POS_CACHE(fileName, mode, windowSize, pool, flags) {}
 

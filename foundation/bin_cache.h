@@ -5,7 +5,7 @@
 
 class BIN_CACHE : public POS_CACHE {
  public:
-  BIN_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool, uint8_t flags);
+  BIN_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool, uint8_t flags);
 
   // Whole items copied (fewer at the end of the file), or -1 when the error flag is set.
   int32_t Read(void* buffer, uint32_t itemSize, uint32_t itemCount);

@@ -16,7 +16,9 @@ namespace {
 class C_LOCALE_HOLDER {
  public:
   ~C_LOCALE_HOLDER() {
+    // Code that runs later in the process's exit (a library's unload routine) makes a new one.
     if (locale_ != nullptr) freelocale(locale_);
+    locale_ = nullptr;
   }
   locale_t Get() {
     if (locale_ == nullptr) {

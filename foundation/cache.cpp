@@ -21,16 +21,17 @@ void* CACHE::operator new(std::size_t size, POOL* pool) {
   return NEW_VIA_POOL::operator new(size, pool);
 }
 
-CACHE::CACHE(const char* fileName, int16_t mode, uint16_t recordSize, uint16_t windowSize,
+CACHE::CACHE(const char* fileName, int16_t mode, uint32_t recordSize, uint32_t windowSize,
              POOL* pool, uint8_t flags)
-    : pool_(pool),
-      recordSize_(recordSize == 0 ? 1 : recordSize),
-      windowSize_(windowSize == 0 ? 1 : windowSize),
-      flags_(flags),
-      mode_(mode) {
+    : pool_(pool), flags_(flags), mode_(mode) {
   // Window counts are 16-bit all the way to the platform call, so a window stays below 64 KB.
+  if (recordSize > kMax16BitBlock || windowSize > kMax16BitBlock ||
+      uint64_t{recordSize} * windowSize > kMax16BitBlock) {
+    FatalError("64K violation");
+  }
+  recordSize_ = static_cast<uint16_t>(recordSize == 0 ? 1 : recordSize);
+  windowSize_ = static_cast<uint16_t>(windowSize == 0 ? 1 : windowSize);
   const uint32_t bytes = uint32_t{recordSize_} * windowSize_;
-  if (bytes > kMax16BitBlock) FatalError("64K violation");
   buffer_ = static_cast<unsigned char*>(pool_ != nullptr ? pool_->AllocObject(bytes)
                                                          : AllocMainMemory(bytes));
   writeOnly_ = mode == kOpenWriteNew || mode == kOpenAppend;
@@ -102,7 +103,9 @@ int16_t CACHE::Load(int32_t record) {
   if (Flush() < 0) return -1;
   const uint32_t windowBytes = uint32_t{recordSize_} * windowSize_;
   first_ = record;
-  last_ = record > INT32_MAX - windowSize_ ? INT32_MAX : record + windowSize_ - 1;
+  // The last record number a file of 32-bit offsets can hold is kept out of every window, so
+  // that moving past it cannot overflow.
+  last_ = record > kLastRecord - windowSize_ ? kLastRecord - 1 : record + windowSize_ - 1;
   if (writeOnly_ || record >= length_) {
     std::memset(buffer_, 0, windowBytes);
     return 0;
@@ -169,7 +172,7 @@ int16_t CACHE::Flush() {
 }
 
 int16_t CACHE::ReadRecord(void* buffer, int32_t record) {
-  if (error_ != 0 || record < 0) return -1;
+  if (error_ != 0 || record < 0 || record >= kLastRecord) return -1;
   if (!InWindow(record) && Load(record) < 0) return -1;
   if (record >= length_) return 0;
   std::memcpy(buffer, buffer_ + int64_t{record - first_} * recordSize_, recordSize_);
@@ -178,6 +181,8 @@ int16_t CACHE::ReadRecord(void* buffer, int32_t record) {
 
 int16_t CACHE::WriteRecord(const void* buffer, int32_t record) {
   if (error_ != 0 || record < 0) return -1;
+  // A file of 32-bit offsets ends before this record.
+  if (record >= kLastRecord) return IoFailure("flush");
   if (windowSize_ == 1) {
     if (!InWindow(record)) {
       // A one-record window is about to be overwritten whole: move it without reading.

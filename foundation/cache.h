@@ -16,7 +16,9 @@ inline constexpr uint16_t kStandardWindow = 512;
 
 class CACHE : public DELETE_VIA_POOL {
  public:
-  CACHE(const char* fileName, int16_t mode, uint16_t recordSize, uint16_t windowSize, POOL* pool,
+  // Record and window sizes are 16-bit quantities taken as 32 bits, so that an oversized value
+  // is the fatal "64K violation" rather than a wrapped small window.
+  CACHE(const char* fileName, int16_t mode, uint32_t recordSize, uint32_t windowSize, POOL* pool,
         uint8_t flags);
   // Virtual because derived caches are deleted through a CACHE pointer.
   virtual ~CACHE();
@@ -62,6 +64,7 @@ class CACHE : public DELETE_VIA_POOL {
   bool IsDiskFile() const { return isDisk_; }
 
   static constexpr int32_t kNoDirtyLow = 2147483647;
+  static constexpr int32_t kLastRecord = 2147483647;
 
   int32_t handle_ = -1;
   POOL* pool_;

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Cleared by the first fatal error. A later call can only come from code that runs while the
-// process is already ending (an exit-time destructor), where calling exit again is undefined.
+// Cleared by the first fatal error, and when the process starts to end: a later call can only
+// come from code that runs while the process is already ending (an exit-time destructor), where
+// calling exit again is undefined.
 bool ShowNextFatalError = true;
 
 constexpr size_t kFatalTextSize = 512;
@@ -44,3 +45,7 @@ void FatalError(const char* format, ...) {
 }
 
 void* FatalErrorNull(const char* text) { FatalError("%s", text); }
+
+void MarkProcessEnding() { ShowNextFatalError = false; }
+
+void RegisterFatalErrorExitGuard() { std::atexit(MarkProcessEnding); }

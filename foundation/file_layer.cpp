@@ -199,9 +199,10 @@ int32_t FileRead(int32_t handle, void* buffer, uint32_t count) {
       return done > 0 ? static_cast<int32_t>(done) : -1;
     }
     if (n == 0) break;
+    const bool shortRead = static_cast<uint32_t>(n) < count - done;
     done += static_cast<uint32_t>(n);
     // A pipe or terminal delivers what it has; waiting for the rest would block the reader.
-    if (!FileIsDisk(handle)) break;
+    if (shortRead && !FileIsDisk(handle)) break;
   }
   return static_cast<int32_t>(done);
 }
@@ -212,10 +213,8 @@ int32_t FileWrite(int32_t handle, const void* buffer, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
     done += static_cast<uint32_t>(n);
   }
   return static_cast<int32_t>(done);

@@ -24,15 +24,16 @@ namespace {
 
 // Object headers hold 32-bit pool ids rather than 64-bit addresses: an id is an index into this
 // table (0 names no pool). Freed slots are reused so that the table stays as small as the number
-// of pools alive at once.
+// of pools alive at once. The tables are never destroyed: a library's unload routine gives its
+// pools back after the exit-time destructors have run.
 std::vector<POOL*>& PoolTable() {
-  static std::vector<POOL*> table(1, nullptr);
-  return table;
+  static std::vector<POOL*>* table = new std::vector<POOL*>(1, nullptr);
+  return *table;
 }
 
 std::vector<uint32_t>& FreePoolIds() {
-  static std::vector<uint32_t> ids;
-  return ids;
+  static std::vector<uint32_t>* ids = new std::vector<uint32_t>;
+  return *ids;
 }
 
 uint32_t RegisterPool(POOL* pool) {
@@ -150,7 +151,11 @@ void* AllocMainMemory(uint32_t size) {
 
 void FreeMainMemory(void* block) { std::free(block); }
 
-void CreateGlobalPool(int32_t size) { GlobalPool = new POOL(size); }
+void CreateGlobalPool(int32_t size) {
+  // The global pool is made first at every load: the place to start guarding the exit.
+  RegisterFatalErrorExitGuard();
+  GlobalPool = new POOL(size);
+}
 
 void DeleteGlobalPool() {
   delete GlobalPool;

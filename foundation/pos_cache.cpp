@@ -2,7 +2,7 @@
 
 #include "foundation/file_layer.h"
 
-POS_CACHE::POS_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool,
+POS_CACHE::POS_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool,
                      uint8_t flags)
     : CACHE(fileName, mode, 1, windowSize, pool, flags) {
   if (mode == kOpenAppend) position_ = length_;

@@ -6,7 +6,7 @@
 class POS_CACHE : public CACHE {
  public:
   // The position starts at 0, or at the end of the file in mode 3 (append).
-  POS_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool, uint8_t flags);
+  POS_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool, uint8_t flags);
 
   int16_t ChangeSize(int32_t records) override;
 

@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kPrintfBuffer = 512;
 }
 
-TEXT_CACHE::TEXT_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool,
+TEXT_CACHE::TEXT_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool,
                        uint8_t flags)
     : POS_CACHE(fileName, mode, windowSize, pool, flags) {}
 

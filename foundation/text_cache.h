@@ -5,7 +5,7 @@
 
 class TEXT_CACHE : public POS_CACHE {
  public:
-  TEXT_CACHE(const char* fileName, int16_t mode, uint16_t windowSize, POOL* pool, uint8_t flags);
+  TEXT_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool, uint8_t flags);
 
   // A line feed is written as carriage return and line feed.
   void PutChar(int16_t byte) {

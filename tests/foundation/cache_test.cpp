@@ -157,6 +157,18 @@ TEST_F(CacheTest, PoolBufferedCacheGivesItsBufferBack) {
 
 TEST_F(CacheTest, WindowsAbove64KAreRefused) {
   ExpectFatal([] { CACHE("w.dat", kOpenReadWriteNew, 1024, 64, nullptr, 1); }, "64K violation");
+  // A size that a 16-bit parameter would have wrapped to a tiny window.
+  ExpectFatal([] { POS_CACHE("w.dat", kOpenReadWriteNew, 65536, nullptr, 1); }, "64K violation");
+}
+
+TEST_F(CacheTest, NothingIsWrittenPastTheLastThirtyTwoBitOffset) {
+  POS_CACHE cache("big.dat", kOpenReadWriteNew, 512, nullptr, 0);
+  cache.Seek(INT32_MAX, 0);
+  cache.PutChar('x');
+  EXPECT_TRUE(cache.Failed());
+  EXPECT_EQ(cache.Position(), INT32_MAX);
+  char buffer[1];
+  EXPECT_EQ(cache.ReadRecord(buffer, INT32_MAX), -1);
 }
 
 // A FIFO stands for the pipes and devices a caller may name.

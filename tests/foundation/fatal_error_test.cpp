@@ -23,6 +23,18 @@ TEST(FatalErrorTest, LongTextsAreCutTo511Characters) {
 
 void FailAgainAtExit() { FatalError("second"); }
 
+TEST(FatalErrorTest, FatalErrorFromAnExitRoutineAfterANormalEndShowsNothing) {
+  const ChildResult result = RunInChild([] {
+    std::atexit(FailAgainAtExit);
+    // What a library does when it loads, after the host registered its own exit routine.
+    RegisterFatalErrorExitGuard();
+    std::exit(0);
+  });
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(FatalErrorTest, FatalErrorWhileEndingShowsNothingMore) {
   ExpectFatal(
       [] {

@@ -50,6 +50,13 @@ TEST_F(FileLayerTest, EnvironmentReferencesOnlyInTheNewerVariant) {
   } else {
     EXPECT_STREQ(mapped, "%NTDS_TEST_PLACE%/%NTDS_TEST_NOWHERE%/x");
   }
+  if (build_variant::kExpandEnvironmentInNames) {
+    ASSERT_EQ(mkdir("here", 0777), 0);
+    ScratchDirectory::WriteFile("here/x", "found");
+    const int32_t h = FileOpen("%NTDS_TEST_PLACE%\\x", kAccessRead);
+    EXPECT_GE(h, 0);
+    FileClose(h);
+  }
   // An expansion that would not fit leaves the name unexpanded.
   setenv("NTDS_TEST_LONG", std::string(300, 'a').c_str(), 1);
   EXPECT_STREQ(MapFileName(buffer, "%NTDS_TEST_LONG%"), "%NTDS_TEST_LONG%");

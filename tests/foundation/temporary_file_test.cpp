@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/file_layer.h"
+#include "tests/support/expect_fatal.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -20,20 +21,35 @@ class TemporaryFileTest : public ::testing::Test {
   ScratchDirectory dir_;
 };
 
+std::string TemporaryName(unsigned n) { return "TMP" + std::to_string(n) + ".$$$"; }
+
 TEST_F(TemporaryFileTest, NamesCountUpSkipLeftoversAndAreDeleted) {
-  // Each test runs in a process of its own, so the counter starts at 0 here.
-  ScratchDirectory::WriteFile("TMP2.$$$", "left over");
   POOL pool(256);
   TEMPORARY_FILE* a = new (&pool) TEMPORARY_FILE;
+  // The counter is process-wide; count on from wherever it stands.
+  const unsigned n = static_cast<unsigned>(std::stoul(std::string(a->Name() + 3)));
+  EXPECT_STREQ(a->Name(), TemporaryName(n).c_str());
+  ScratchDirectory::WriteFile(TemporaryName(n + 1), "left over");
   TEMPORARY_FILE* b = new (&pool) TEMPORARY_FILE;
-  EXPECT_STREQ(a->Name(), "TMP1.$$$");
-  EXPECT_STREQ(b->Name(), "TMP3.$$$");
-  EXPECT_EQ(ScratchDirectory::ReadFile("TMP3.$$$"), "");
+  EXPECT_STREQ(b->Name(), TemporaryName(n + 2).c_str());
+  EXPECT_EQ(ScratchDirectory::ReadFile(b->Name()), "");
   delete b;
-  EXPECT_FALSE(ScratchDirectory::Exists("TMP3.$$$"));
-  EXPECT_EQ(ScratchDirectory::ReadFile("TMP2.$$$"), "left over");
+  EXPECT_FALSE(ScratchDirectory::Exists(TemporaryName(n + 2)));
+  EXPECT_EQ(ScratchDirectory::ReadFile(TemporaryName(n + 1)), "left over");
   delete a;
-  EXPECT_FALSE(ScratchDirectory::Exists("TMP1.$$$"));
+  EXPECT_FALSE(ScratchDirectory::Exists(TemporaryName(n)));
+}
+
+TEST_F(TemporaryFileTest, FileThatCannotBeCreatedIsFatal) {
+  const ChildResult result = RunInChild([] {
+    char path[64];
+    CreateTemporaryFile("nodir\\", path, sizeof path);
+  });
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string shown = FatalOutput(result);
+  const std::string expected = ExpectedFatalOutput("Can not create \"nodir\\TMP");
+  // The counter's number follows; compare up to it.
+  EXPECT_EQ(shown.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1)) << shown;
 }
 
 TEST_F(TemporaryFileTest, NamedDirectory) {
