@@ -19,4 +19,9 @@ inline constexpr bool kSequentialNonDiskHandles = true;
 // A failing window load names its step: "load seek", "load read" or "load numBlocks".
 inline constexpr bool kDetailedLoadFailureWords = true;
 
+// XML syntax checker.
+// Before every handler call the parser gives the line of the token concerned to the
+// line-number handler.
+inline constexpr bool kXmlCheckReportsLineNumbers = true;
+
 }  // namespace build_variant

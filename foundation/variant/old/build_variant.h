@@ -18,4 +18,8 @@ inline constexpr bool kSequentialNonDiskHandles = false;
 // Every failing window load reports the single word "load".
 inline constexpr bool kDetailedLoadFailureWords = false;
 
+// XML syntax checker.
+// The parser calls the handlers without telling the line-number handler any line.
+inline constexpr bool kXmlCheckReportsLineNumbers = false;
+
 }  // namespace build_variant

@@ -1,0 +1,232 @@
+#include "foundation/xml_parser.h"
+
+#include <cstring>
+#include <string>
+
+#include "build_variant.h"
+#include "foundation/message_handler.h"
+#include "foundation/xml_grammar.h"
+#include "foundation/xml_handlers.h"
+#include "foundation/xml_parse_exception.h"
+
+namespace {
+
+// Tokens whose text a reduction passes on; the others need not be copied.
+constexpr bool KeepsText(int16_t token) {
+  switch (token) {
+    case kXmlTokenCharData:
+    case kXmlTokenReference:
+    case kXmlTokenS:
+    case kXmlTokenPIValue:
+    case kXmlTokenName:
+    case kXmlTokenCommentText:
+    case kXmlTokenCData:
+    case kXmlTokenValue:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct KEEPS_TEXT_TABLE {
+  bool keeps[kXmlTokenCount];
+  constexpr KEEPS_TEXT_TABLE() : keeps() {
+    for (int16_t t = 0; t < kXmlTokenCount; ++t) keeps[t] = KeepsText(t);
+  }
+};
+constexpr KEEPS_TEXT_TABLE kKeepsText;
+
+constexpr size_t kInitialStack = 256;
+constexpr size_t kInitialTexts = 4096;
+
+}  // namespace
+
+XML_PARSER::XML_PARSER(XML_LEXER* lexer, const LALR_TABLE* table, MESSAGE_HANDLER* messages,
+                       XML_DOCUMENT_HANDLER* document)
+    : lexer_(lexer), table_(table), messages_(messages), document_(document),
+      content_(document->ContentHandler()), comments_(document->CommentHandler()),
+      lines_(document->LineNumberHandler()) {}
+
+void XML_PARSER::ReportLine(uint32_t line) {
+  if constexpr (build_variant::kXmlCheckReportsLineNumbers) lines_->SetLineNumber(line);
+}
+
+void XML_PARSER::Shift(uint16_t state, const XML_LEXEME& token) {
+  if (depth_ == stack_.size()) {
+    if (depth_ >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+    stack_.resize(2 * depth_);
+  }
+  ENTRY& entry = stack_[depth_++];
+  entry = ENTRY{state, static_cast<uint32_t>(textTop_), 0, token.line};
+  if (kKeepsText.keeps[token.token]) {
+    const size_t top = textTop_ + token.length + 1;
+    // Only a few texts are ever on the stack at once; this bound is never near.
+    if (top > UINT32_MAX) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+    if (top > texts_.size()) texts_.resize(top > 2 * texts_.size() ? top : 2 * texts_.size());
+    std::memcpy(texts_.data() + textTop_, token.text, token.length);
+    texts_[textTop_ + token.length] = 0;
+    entry.textLength = token.length;
+    textTop_ = top;
+  }
+}
+
+int16_t XML_PARSER::Parse() {
+  stack_.assign(kInitialStack, ENTRY{0, 0, 0, 0});
+  texts_.resize(kInitialTexts);
+  textTop_ = 0;
+  depth_ = 1;
+  // The table's rows and rule data in locals: the loop runs once per token and reduction.
+  const int16_t* const actions = table_->Actions();
+  const size_t width = static_cast<size_t>(table_->TerminalCount());
+  const uint16_t* const gotos = table_->Gotos();
+  const size_t gotoWidth = static_cast<size_t>(table_->NonterminalCount());
+  const uint16_t* const ruleLengths = table_->RuleLengths();
+  const int16_t* const ruleLhs = table_->RuleLhsSymbols();
+  XML_LEXEME token;
+  lexer_->Next(token);
+  uint16_t state = 0;
+  for (;;) {
+    const int16_t action = actions[state * width + static_cast<size_t>(token.token)];
+    if (action > 0) {
+      state = static_cast<uint16_t>(action - 1);
+      Shift(state, token);
+      lexer_->Next(token);
+      continue;
+    }
+    if (action == kLalrError) {
+      ReportSyntaxError(state, token);
+      return -1;
+    }
+    if (action == kLalrAccept) return 0;
+
+    const uint16_t rule = static_cast<uint16_t>(-action);
+    const size_t length = ruleLengths[rule];
+    const size_t base = depth_ - length;
+    const int carried = Reduce(rule, stack_.data() + base);
+    ENTRY result{0, static_cast<uint32_t>(textTop_), 0, token.line};
+    if (length > 0) {
+      // Entries record the text top at their push, so the first popped one starts the texts
+      // being popped; a carried text moves down to that place.
+      const uint32_t bottom = stack_[base].textOffset;
+      result.textOffset = bottom;
+      textTop_ = bottom;
+      if (carried >= 0) {
+        const ENTRY& from = stack_[base + static_cast<size_t>(carried)];
+        result.line = from.line;
+        result.textLength = from.textLength;
+        if (from.textLength != 0) {
+          if (from.textOffset != bottom) {
+            std::memmove(texts_.data() + bottom, texts_.data() + from.textOffset, from.textLength + 1u);
+          }
+          textTop_ = bottom + from.textLength + 1u;
+        }
+      }
+      depth_ = base;
+    } else if (depth_ == stack_.size()) {
+      if (depth_ >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+      stack_.resize(2 * depth_);
+    }
+    state = gotos[stack_[depth_ - 1].state * gotoWidth + static_cast<size_t>(ruleLhs[rule] - width)];
+    result.state = state;
+    stack_[depth_++] = result;
+  }
+}
+
+int XML_PARSER::Reduce(uint16_t rule, const ENTRY* rhs) {
+  switch (rule) {
+    case kXmlRuleVersionInfo:
+      ReportLine(rhs[2].line);
+      document_->XmlVersion(Text(rhs[2]));
+      break;
+    case kXmlRuleEncoding:
+      ReportLine(rhs[2].line);
+      document_->XmlEncoding(Text(rhs[2]));
+      break;
+    case kXmlRuleStandalone:
+      ReportLine(rhs[2].line);
+      document_->XmlStandalone(Text(rhs[2]));
+      break;
+    case kXmlRuleCommentStart:
+      ReportLine(rhs[0].line);
+      comments_->StartComment();
+      break;
+    case kXmlRuleCommentEnd:
+      ReportLine(rhs[0].line);
+      comments_->EndComment();
+      break;
+    case kXmlRuleFirstCommentText:
+      ReportLine(rhs[0].line);
+      comments_->CommentText(Text(rhs[0]));
+      break;
+    case kXmlRuleNextCommentText:
+      ReportLine(rhs[1].line);
+      comments_->CommentText(Text(rhs[1]));
+      break;
+    case kXmlRuleFirstCData:
+      ReportLine(rhs[0].line);
+      content_->CDataText(Text(rhs[0]));
+      break;
+    case kXmlRuleNextCData:
+      ReportLine(rhs[1].line);
+      content_->CDataText(Text(rhs[1]));
+      break;
+    case kXmlRuleEmptyElement:
+      // The name carried up from the tag start, with the line of its token.
+      ReportLine(rhs[0].line);
+      content_->EndElement(Text(rhs[0]));
+      break;
+    case kXmlRuleEmptyTag:
+      return 0;
+    case kXmlRuleEndTag:
+      ReportLine(rhs[1].line);
+      content_->EndElement(Text(rhs[1]));
+      break;
+    case kXmlRuleTagStart:
+      ReportLine(rhs[1].line);
+      content_->StartElement(Text(rhs[1]));
+      return 1;
+    case kXmlRuleAttribute:
+      ReportLine(rhs[0].line);
+      content_->Attribute(Text(rhs[0]), Text(rhs[2]));
+      break;
+    case kXmlRuleCharData:
+      ReportLine(rhs[0].line);
+      content_->CharacterData(Text(rhs[0]));
+      break;
+    case kXmlRuleReference:
+      ReportLine(rhs[0].line);
+      content_->Reference(Text(rhs[0]));
+      break;
+    case kXmlRuleWhitespace:
+      ReportLine(rhs[0].line);
+      content_->Whitespace(Text(rhs[0]));
+      break;
+    default:
+      break;
+  }
+  return -1;
+}
+
+void XML_PARSER::ReportSyntaxError(uint16_t state, const XML_LEXEME& token) {
+  if (token.token == kXmlTokenEof) {
+    messages_->Error("Error parsing file: Unexpected EOF\n");
+    unexpectedEnd_ = true;
+    return;
+  }
+  const std::string text(token.text, token.length);
+  messages_->BeginMessage(kMessageError);
+  messages_->Printf("Error parsing file (line %lu, offset %lu): Current token = %s\n",
+                    static_cast<unsigned long>(token.line), static_cast<unsigned long>(token.offset),
+                    text.c_str());
+  messages_->Printf("    Expected token type: ");
+  // Token numbers follow the name list and the end of input comes after them, so number order
+  // is the order of the list with "eof" last.
+  bool first = true;
+  for (int16_t t = 0; t <= kXmlTokenEof; ++t) {
+    if (table_->Action(state, t) == kLalrError) continue;
+    messages_->Printf(first ? "[%s]" : ", [%s]", XML_LEXER::TokenName(t));
+    first = false;
+  }
+  messages_->Printf("\n");
+  messages_->EndMessage();
+}

@@ -1,0 +1,173 @@
+#include "foundation/xml_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_variant.h"
+#include "tests/foundation/xml_check_fixture.h"
+
+namespace {
+
+// Handlers that write every call they receive into one list.
+struct RECORDER {
+  std::vector<std::string> calls;
+  void Add(const std::string& call) { calls.push_back(call); }
+};
+
+class RECORDING_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
+ public:
+  explicit RECORDING_CONTENT_HANDLER(RECORDER* recorder) : r_(recorder) {}
+  void StartElement(const char* name) override { r_->Add(std::string("StartElement ") + name); }
+  void Attribute(const char* name, const char* value) override {
+    r_->Add(std::string("Attribute ") + name + " " + value);
+  }
+  void EndElement(const char* name) override { r_->Add(std::string("EndElement ") + name); }
+  void CharacterData(const char* text) override { r_->Add(std::string("CharacterData ") + text); }
+  void Reference(const char* text) override { r_->Add(std::string("Reference ") + text); }
+  void CDataText(const char* text) override { r_->Add(std::string("CDataText ") + text); }
+  void Whitespace(const char* text) override { r_->Add(std::string("Whitespace ") + text); }
+
+ private:
+  RECORDER* r_;
+};
+
+class RECORDING_COMMENT_HANDLER : public XML_COMMENT_HANDLER {
+ public:
+  explicit RECORDING_COMMENT_HANDLER(RECORDER* recorder) : r_(recorder) {}
+  void StartComment() override { r_->Add("StartComment"); }
+  void EndComment() override { r_->Add("EndComment"); }
+  void CommentText(const char* text) override { r_->Add(std::string("CommentText ") + text); }
+
+ private:
+  RECORDER* r_;
+};
+
+class RECORDING_LINE_NUMBER_HANDLER : public XML_LINE_NUMBER_HANDLER {
+ public:
+  explicit RECORDING_LINE_NUMBER_HANDLER(RECORDER* recorder) : r_(recorder) {}
+  void SetLineNumber(uint32_t line) override { r_->Add("line " + std::to_string(line)); }
+
+ private:
+  RECORDER* r_;
+};
+
+class RECORDING_DOCUMENT_HANDLER : public XML_DOCUMENT_HANDLER {
+ public:
+  RECORDING_DOCUMENT_HANDLER() : content_(&recorder), comments_(&recorder), lines_(&recorder) {
+    SetContentHandler(&content_);
+    SetCommentHandler(&comments_);
+    SetLineNumberHandler(&lines_);
+  }
+  void StartDocument(const char* name) override { recorder.Add(std::string("StartDocument ") + name); }
+  void EndDocument(int16_t result) override { recorder.Add("EndDocument " + std::to_string(result)); }
+  void XmlVersion(const char* text) override { recorder.Add(std::string("XmlVersion ") + text); }
+  void XmlEncoding(const char* text) override { recorder.Add(std::string("XmlEncoding ") + text); }
+  void XmlStandalone(const char* text) override { recorder.Add(std::string("XmlStandalone ") + text); }
+
+  RECORDER recorder;
+
+ private:
+  RECORDING_CONTENT_HANDLER content_;
+  RECORDING_COMMENT_HANDLER comments_;
+  RECORDING_LINE_NUMBER_HANDLER lines_;
+};
+
+// The calls of a check; "line N" entries come before the calls they concern, and only where the
+// build reports line numbers.
+std::vector<std::string> Expected(const std::vector<std::pair<uint32_t, std::string>>& calls) {
+  std::vector<std::string> expected;
+  for (const auto& [line, call] : calls) {
+    if (line != 0 && build_variant::kXmlCheckReportsLineNumbers) expected.push_back("line " + std::to_string(line));
+    expected.push_back(call);
+  }
+  return expected;
+}
+
+class XmlHandlersTest : public XmlCheckTest {
+ protected:
+  std::vector<std::string> Record(const std::string& text) {
+    RECORDING_DOCUMENT_HANDLER handler;
+    manager_->SetDocumentHandler(&handler);
+    CheckFile(text, "doc.xml");
+    manager_->SetDocumentHandler(document_);
+    return handler.recorder.calls;
+  }
+};
+
+TEST_F(XmlHandlersTest, CallsFollowTheGrammarWithTokenTextsAndLines) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?>\r\n"
+      "<!-- head -->\r\n"
+      "<!DOCTYPE r SYSTEM \"r.dtd\">\n"
+      "<r a=\"1\" b='x&amp;y\r\nz'>\r\n"
+      "  <e/>text &lt; more<![CDATA[c]]]]><!--x\r\n y--></R>\n"
+      "<!---->\n";
+  EXPECT_EQ(Record(text), Expected({
+                              {0, "StartDocument doc.xml"},
+                              {1, "XmlVersion \"1.0\""},
+                              {1, "XmlEncoding 'UTF-8'"},
+                              {1, "XmlStandalone \"yes\""},
+                              {2, "StartComment"},
+                              {2, "CommentText  head "},
+                              {2, "EndComment"},
+                              {4, "StartElement r"},
+                              {4, "Attribute a \"1\""},
+                              {4, "Attribute b 'x&amp;y\nz'"},
+                              {5, "Whitespace \n"},
+                              {6, "Whitespace   "},
+                              {6, "StartElement e"},
+                              {6, "EndElement e"},
+                              {6, "CharacterData text "},
+                              {6, "Reference &lt;"},
+                              {6, "CharacterData  more"},
+                              {6, "CDataText c"},
+                              {6, "CDataText ]"},
+                              {6, "CDataText ]"},
+                              {6, "StartComment"},
+                              {6, "CommentText x"},
+                              {6, "CommentText \n"},
+                              {7, "CommentText  y"},
+                              {7, "EndComment"},
+                              {7, "EndElement R"},
+                              {8, "StartComment"},
+                              {8, "EndComment"},
+                              {0, "EndDocument 0"},
+                          }));
+}
+
+TEST_F(XmlHandlersTest, CallsStopAtTheFirstError) {
+  EXPECT_EQ(Record("<a x='1'>\n<b>t</b>\n&#1;<c/></a>"),
+            Expected({
+                {0, "StartDocument doc.xml"},
+                {1, "StartElement a"},
+                {1, "Attribute x '1'"},
+                {1, "Whitespace \n"},
+                {2, "StartElement b"},
+                {2, "CharacterData t"},
+                {2, "EndElement b"},
+                // The line feed before the error waits for a valid lookahead and never gets one.
+                {0, "EndDocument -1"},
+            }));
+}
+
+TEST_F(XmlHandlersTest, BasicDocumentHandlerOwnsItsHandlersInItsPool) {
+  POOL pool(1024);
+  BASIC_XML_DOCUMENT_HANDLER* basic = new (&pool) BASIC_XML_DOCUMENT_HANDLER();
+  ASSERT_NE(basic->ContentHandler(), nullptr);
+  ASSERT_NE(basic->CommentHandler(), nullptr);
+  ASSERT_NE(basic->LineNumberHandler(), nullptr);
+  EXPECT_EQ(PoolOf(basic->ContentHandler()), &pool);
+  EXPECT_EQ(PoolOf(basic->LineNumberHandler()), &pool);
+  manager_->SetDocumentHandler(basic);
+  EXPECT_EQ(CheckFile("<a>\n<b/></a>").result, 0);
+  // The standard line-number handler keeps the last line it was given.
+  const auto* lines = static_cast<STANDARD_XML_LINE_NUMBER_HANDLER*>(basic->LineNumberHandler());
+  EXPECT_EQ(lines->LineNumber(), build_variant::kXmlCheckReportsLineNumbers ? 2u : 0u);
+  manager_->SetDocumentHandler(document_);
+  delete basic;
+  EXPECT_EQ(pool.Used(), 0);
+}
+
+}  // namespace
