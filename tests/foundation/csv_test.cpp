@@ -186,7 +186,7 @@ Rows RandomRows(uint32_t seed) {
       row.push_back(field);
     }
     // A line with nothing on it holds no field at all, in either reader.
-    if (fields == 1 && row[0].empty()) row[0] = "x";
+    if (fields == 1 && row[0].empty()) row[0].push_back('x');
     rows.push_back(row);
   }
   return rows;
@@ -235,7 +235,8 @@ TEST_F(CsvTest, AgreesWithPythonsCsvModule) {
   CSV_WRITER* writer = new (&pool_) CSV_WRITER("ours.csv", false);
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t f = 0; f < rows[r].size(); ++f) {
-      expected += (f == 0 ? "" : " ") + (rows[r][f].empty() ? std::string("-") : Hex(rows[r][f]));
+      if (f != 0) expected += ' ';
+      expected += rows[r][f].empty() ? std::string("-") : Hex(rows[r][f]);
       writer->WriteString(rows[r][f].c_str(), r % 5 == 0);
     }
     expected += "\n";
