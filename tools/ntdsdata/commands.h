@@ -6,3 +6,4 @@
 int RunIdxCommand(int argc, char** argv);       // idx build | idx dump
 int RunStoreCommand(int argc, char** argv);     // store build | store dump
 int RunXmlCheckCommand(int argc, char** argv);  // xmlcheck FILE
+int RunKrzCommand(int argc, char** argv);       // krz build | krz dump

@@ -19,6 +19,7 @@ const Command kCommands[] = {
      "idx build OUT IN.tsv [--key-size N --block-size N | --sxref] | idx dump FILE"},
     {"store", RunStoreCommand, "store build OUT IN.ini | store dump FILE"},
     {"xmlcheck", RunXmlCheckCommand, "xmlcheck FILE"},
+    {"krz", RunKrzCommand, "krz build OUT IN.txt | krz dump FILE [ENTRY]"},
 };
 
 int Usage() {

@@ -24,4 +24,9 @@ inline constexpr bool kDetailedLoadFailureWords = true;
 // line-number handler.
 inline constexpr bool kXmlCheckReportsLineNumbers = true;
 
+// Data model.
+// Assign copies a valued floating source through SetDouble, a text source through its read
+// buffer and any other source through a 63-character text.
+inline constexpr bool kAssignCopiesThroughTextOnly = false;
+
 }  // namespace build_variant

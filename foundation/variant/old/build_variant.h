@@ -22,4 +22,8 @@ inline constexpr bool kDetailedLoadFailureWords = false;
 // The parser calls the handlers without telling the line-number handler any line.
 inline constexpr bool kXmlCheckReportsLineNumbers = false;
 
+// Data model.
+// Assign copies every valued source through GetTextBuffer and SetTextFromBuffer.
+inline constexpr bool kAssignCopiesThroughTextOnly = true;
+
 }  // namespace build_variant

@@ -1,0 +1,78 @@
+// Date, time and date-time fields (types 10 to 12): one serial date-time value each, read in the
+// compact digit form or the ISO 8601 form and always written in the compact form.
+#pragma once
+
+#include "datamodel/schema_field.h"
+
+class BASE_SCHEMA_DATETIME_FIELD : public BASIC_SCHEMA_FIELD {
+ public:
+  explicit BASE_SCHEMA_DATETIME_FIELD(SCHEMA_FIELD* parent) : BASIC_SCHEMA_FIELD(parent) {}
+
+  // The compact form of the field's kind when valued, else the empty text.
+  BASE_BUFFER& GetText(BASE_BUFFER& buffer) override;
+  // Owns a copy of the text.
+  STANDARD_READ_BUFFER GetTextBuffer() override;
+  int16_t SetText(const char* text) override;
+  // An empty text leaves the field blank and modified; any other is stored without CheckRange.
+  int16_t SetTextNoNotify(const char* text) override;
+  int16_t SetTextQuiet(const char* text) override;
+  int32_t GetLong() override;
+  int16_t SetLong(int32_t value) override { return Store(value, false); }
+  double GetDouble() override { return value_; }
+  int16_t SetDouble(double value) override { return Store(value, false); }
+  uint16_t GetBool() override { return value_ != 0.0 ? 1 : 0; }
+  int16_t SetBool(uint16_t) override { return -1; }
+  double GetDateTime() override { return value_; }
+  int16_t SetDateTime(double value) override { return Store(value, false); }
+  // From a date, time or date-time field; -1 for any other source.
+  int16_t CopyFrom(SCHEMA_FIELD* source) override;
+  void ClearValue() override { value_ = 0.0; }
+
+  // 0 when the value may be stored, -1 when it lies outside the descriptor's range; this base
+  // accepts every value.
+  virtual int16_t CheckRange(double) { return 0; }
+
+ private:
+  // The text of the field's kind in the compact form, or the ISO form; -1 when neither fits.
+  int16_t Parse(const char* text, double& value) const;
+  // The compact form into a buffer of kCompactDateTimeSize bytes; empty when not valued.
+  void Format(char* buffer) const;
+  int16_t Store(double value, bool quiet);
+
+  double value_ = 0.0;
+};
+
+// Applies the range of SCHEMA_DATE_FIELD_INFO (also the base of the date-time descriptor).
+int16_t CheckDateRange(const SCHEMA_DATE_FIELD_INFO* info, double value);
+
+class SCHEMA_DATE_FIELD : public BASE_SCHEMA_DATETIME_FIELD {
+ public:
+  SCHEMA_DATE_FIELD(const SCHEMA_DATE_FIELD_INFO* info, SCHEMA_FIELD* parent)
+      : BASE_SCHEMA_DATETIME_FIELD(parent), info_(info) {}
+  const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
+  int16_t CheckRange(double value) override { return CheckDateRange(info_, value); }
+
+ private:
+  const SCHEMA_DATE_FIELD_INFO* info_;
+};
+
+class SCHEMA_TIME_FIELD : public BASE_SCHEMA_DATETIME_FIELD {
+ public:
+  SCHEMA_TIME_FIELD(const SCHEMA_TIME_FIELD_INFO* info, SCHEMA_FIELD* parent)
+      : BASE_SCHEMA_DATETIME_FIELD(parent), info_(info) {}
+  const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
+
+ private:
+  const SCHEMA_TIME_FIELD_INFO* info_;
+};
+
+class SCHEMA_DATE_TIME_FIELD : public BASE_SCHEMA_DATETIME_FIELD {
+ public:
+  SCHEMA_DATE_TIME_FIELD(const SCHEMA_DATE_TIME_FIELD_INFO* info, SCHEMA_FIELD* parent)
+      : BASE_SCHEMA_DATETIME_FIELD(parent), info_(info) {}
+  const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
+  int16_t CheckRange(double value) override { return CheckDateRange(info_, value); }
+
+ private:
+  const SCHEMA_DATE_TIME_FIELD_INFO* info_;
+};

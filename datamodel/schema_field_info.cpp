@@ -1,0 +1,46 @@
+// Field descriptors: name copies, child arrays and child lookup.
+#include "datamodel/schema_field_info.h"
+
+#include <cstring>
+
+namespace {
+
+uint16_t LengthOfMask(const char* mask) {
+  if (mask == nullptr) return 0;
+  const size_t length = std::strlen(mask);
+  return length > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(length);
+}
+
+}  // namespace
+
+const char* SCHEMA_FIELD_INFO::SetName(const char* text) {
+  name = PoolStrDup(PoolOf(this), text);
+  return name;
+}
+
+SCHEMA_MASKED_FIELD_INFO::SCHEMA_MASKED_FIELD_INFO(const char* maskText, uint16_t flag)
+    : SCHEMA_BASE_STRING_FIELD_INFO(LengthOfMask(maskText)), maskFlag(flag) {
+  mask = PoolStrDup(PoolOf(this), maskText);
+}
+
+SCHEMA_FIELD_INFO_CONTAINER::SCHEMA_FIELD_INFO_CONTAINER(uint16_t count) : childCount(count) {
+  // Taken as an object so that the pointers are aligned; it is given back with the descriptor.
+  if (count > 0) {
+    children = static_cast<SCHEMA_FIELD_INFO**>(
+        PoolOf(this)->AllocObject(static_cast<uint32_t>(count * sizeof(SCHEMA_FIELD_INFO*))));
+    for (uint16_t i = 0; i < count; ++i) children[i] = nullptr;
+  }
+}
+
+int16_t SCHEMA_FIELD_INFO_CONTAINER::FindChild(const char* text) const {
+  const char* wanted = text != nullptr ? text : "";
+  for (uint16_t i = 0; i < childCount; ++i) {
+    if (children[i] == nullptr) continue;
+    if (std::strcmp(children[i]->Name(), wanted) == 0) {
+      // A position beyond the 16-bit signed range cannot be answered; such a child counts as
+      // absent.
+      return i <= INT16_MAX ? static_cast<int16_t>(i) : -1;
+    }
+  }
+  return -1;
+}
