@@ -2,6 +2,8 @@
 // Code branches on these constants in one place each; never on a run-time flag.
 #pragma once
 
+#include <cstdint>
+
 namespace build_variant {
 
 inline constexpr bool kNewerFoundation = true;
@@ -23,6 +25,16 @@ inline constexpr bool kDetailedLoadFailureWords = true;
 // Before every handler call the parser gives the line of the token concerned to the
 // line-number handler.
 inline constexpr bool kXmlCheckReportsLineNumbers = true;
+
+// B-tree stores.
+// A string-store record is cut only when key + value + 2 exceed 242 bytes: the key to
+// kStoreKeyCut characters, the value to kStoreValueCut less the key's length; the operation
+// then answers 1.
+inline constexpr bool kStoreCutsOnlyOverlongRecords = true;
+inline constexpr uint16_t kStoreKeyCut = 220;
+inline constexpr uint16_t kStoreValueCut = 240;
+// Characters of a section name that a configuration store holds as its current section.
+inline constexpr uint16_t kSectionNameLength = 220;
 
 // Data model.
 // Assign copies a valued floating source through SetDouble, a text source through its read

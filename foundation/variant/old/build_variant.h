@@ -2,6 +2,8 @@
 // channel front (korvane) and the test driver (trovaxen).
 #pragma once
 
+#include <cstdint>
+
 namespace build_variant {
 
 inline constexpr bool kNewerFoundation = false;
@@ -21,6 +23,15 @@ inline constexpr bool kDetailedLoadFailureWords = false;
 // XML syntax checker.
 // The parser calls the handlers without telling the line-number handler any line.
 inline constexpr bool kXmlCheckReportsLineNumbers = false;
+
+// B-tree stores.
+// Every string-store record is cut: the key to kStoreKeyCut characters, the value to
+// kStoreValueCut; the operation answers 0 all the same.
+inline constexpr bool kStoreCutsOnlyOverlongRecords = false;
+inline constexpr uint16_t kStoreKeyCut = 48;
+inline constexpr uint16_t kStoreValueCut = 192;
+// Characters of a section name that a configuration store holds as its current section.
+inline constexpr uint16_t kSectionNameLength = 48;
 
 // Data model.
 // Assign copies every valued source through GetTextBuffer and SetTextFromBuffer.
