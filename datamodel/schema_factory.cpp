@@ -1,6 +1,7 @@
 // STANDARD_SCHEMA_FACTORY: descriptor type code (and text subtype) to field value class.
 #include "datamodel/schema_factory.h"
 
+#include "datamodel/blob_fields.h"
 #include "datamodel/bool_field.h"
 #include "datamodel/container_fields.h"
 #include "datamodel/date_time_fields.h"
@@ -71,6 +72,12 @@ SCHEMA_FIELD* STANDARD_SCHEMA_FACTORY::CreateFieldInPool(POOL* pool, const SCHEM
     case kTypeDateTime:
       return new (pool)
           SCHEMA_DATE_TIME_FIELD(static_cast<const SCHEMA_DATE_TIME_FIELD_INFO*>(info), parent);
+    case kTypeMemo:
+      return new (pool) SCHEMA_MEMO_FIELD(static_cast<const SCHEMA_MEMO_FIELD_INFO*>(info),
+                                          blobDataFactory_, parent);
+    case kTypeBlob:
+      return new (pool) SCHEMA_BLOB_FIELD(static_cast<const SCHEMA_BLOB_FIELD_INFO*>(info),
+                                          blobDataFactory_, parent);
     case kTypeLink:
       return new (pool)
           SCHEMA_LINK_FIELD(static_cast<const SCHEMA_LINK_FIELD_INFO*>(info), this, parent);

@@ -134,7 +134,6 @@ TEST(SchemaFactoryTest, UnknownTypesAndSubtypesAreFatal) {
     const char* text;
   };
   const Case cases[] = {
-      {kTypeMemo, "Unknown field type - 13"},      {kTypeBlob, "Unknown field type - 14"},
       {kTypeArray, "Unknown field type - 15"},     {kTypeList, "Unknown field type - 16"},
       {kTypeListArray, "Unknown field type - 17"}, {22, "Unknown field type - 22"},
       {65535, "Unknown field type - 65535"}};
