@@ -50,6 +50,15 @@ bool AcceptEnd(const char* text, char* stop, const char** end) {
   return true;
 }
 
+// Whether strtod read a hexadecimal number: the system's number texts are decimal, and no decimal
+// form holds an x.
+bool ReadHexadecimal(const char* text, const char* stop) {
+  for (const char* p = text; p < stop; ++p) {
+    if (*p == 'x' || *p == 'X') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 locale_t CLocale() { return holder.Get(); }
@@ -85,7 +94,9 @@ bool ParseDouble(const char* text, double& value, const char** end) {
   char* stop = nullptr;
   errno = 0;
   const double read = strtod_l(text, &stop, CLocale());
-  if (!AcceptEnd(text, stop, end) || !std::isfinite(read)) return false;
+  if (ReadHexadecimal(text, stop) || !AcceptEnd(text, stop, end) || !std::isfinite(read)) {
+    return false;
+  }
   if (errno == ERANGE && std::fabs(read) == HUGE_VAL) return false;
   value = read;
   return true;

@@ -32,8 +32,8 @@ bool ParseInt32(const char* text, int32_t& value, const char** end = nullptr);
 bool ParseUInt32(const char* text, uint32_t& value, const char** end = nullptr);
 bool ParseInt16(const char* text, int16_t& value, const char** end = nullptr);
 bool ParseUInt16(const char* text, uint16_t& value, const char** end = nullptr);
-// Finite values only: an overflow, "inf" and "nan" are refused; an underflow reads as the tiny
-// or zero value strtod gives.
+// Finite decimal values only: an overflow, "inf", "nan" and hexadecimal forms ("0x10") are
+// refused; an underflow reads as the tiny or zero value strtod gives.
 bool ParseDouble(const char* text, double& value, const char** end = nullptr);
 
 // vsnprintf in the C locale: at most size - 1 characters and a terminating zero (nothing for

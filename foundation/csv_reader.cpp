@@ -13,18 +13,20 @@ CSV_READER::~CSV_READER() { delete cache_; }
 
 void CSV_READER::Rewind() {
   cache_->Rewind();
+  pendingEmptyField_ = false;
   next_ = '\n';
   Advance();
 }
 
 int16_t CSV_READER::NextRecord() {
+  pendingEmptyField_ = false;
   while (!EndsLine(current_)) Advance();
   if (current_ == '\n') Advance();
   return current_ == kEndOfFile ? -1 : 0;
 }
 
 int16_t CSV_READER::ReadField(char* buffer, uint16_t size) {
-  if (EndsLine(current_)) return -1;
+  if (EndsLine(current_) && !pendingEmptyField_) return -1;
   out_ = buffer;
   room_ = size == 0 ? 0 : static_cast<uint16_t>(size - 1);
   const auto copy = [this](uint8_t c) {
@@ -33,8 +35,8 @@ int16_t CSV_READER::ReadField(char* buffer, uint16_t size) {
       --room_;
     }
   };
-  if (current_ == kPendingEmptyField) {
-    Advance();
+  if (pendingEmptyField_) {
+    pendingEmptyField_ = false;
   } else if (current_ == '"') {
     Advance();
     while (!EndsLine(current_)) {
@@ -56,12 +58,9 @@ int16_t CSV_READER::ReadField(char* buffer, uint16_t size) {
     }
   }
   if (current_ == ',') {
-    // A comma that ends the line leaves an empty field behind it; the line feed stays ahead.
-    if (EndsLine(next_)) {
-      current_ = kPendingEmptyField;
-    } else {
-      Advance();
-    }
+    // A comma that ends the line leaves an empty field behind it.
+    pendingEmptyField_ = EndsLine(next_);
+    Advance();
   }
   if (size > 0) *out_ = 0;
   return 0;

@@ -12,7 +12,7 @@
 // reader); fields are separated by commas; a field that starts with a double quote is quoted,
 // ends at a double quote followed by a comma or the line end, and turns two double quotes into
 // one; quoted fields never span lines; a comma at the end of a line adds an empty field. A byte
-// 255 reads as the end of the file.
+// 255 reads as the end of the file; a byte 0 is an ordinary character of its field.
 class CSV_READER : public NEW_VIA_POOL {
  public:
   // Made in a pool; the file must exist (a missing one is fatal). value is kept and not used.
@@ -33,8 +33,6 @@ class CSV_READER : public NEW_VIA_POOL {
 
  private:
   static constexpr uint8_t kEndOfFile = 255;
-  // In the current character: an empty last field is still to be delivered.
-  static constexpr uint8_t kPendingEmptyField = 0;
 
   void Advance() {
     current_ = next_;
@@ -47,6 +45,9 @@ class CSV_READER : public NEW_VIA_POOL {
   TEXT_CACHE* cache_;
   uint8_t current_ = '\n';
   uint8_t next_ = '\n';
+  // An empty last field (behind a comma that ended the line) is still to be delivered. Kept apart
+  // from the characters, every one of which may occur in a field.
+  bool pendingEmptyField_ = false;
   char* out_ = nullptr;
   uint16_t room_ = 0;
 };

@@ -50,19 +50,6 @@ constexpr int64_t kLastDayNumber = DayNumber(65535, 12, 31);
 constexpr double kLastSerial = static_cast<double>(kLastDayNumber - kDayNumberOfSerialZero);
 constexpr double kFirstSerial = static_cast<double>(1 - kDayNumberOfSerialZero);
 
-// Joins a day and a time of day into a serial of the convention above: the time is added for days
-// from 1899-12-30 on and subtracted before it.
-double SerialOfDayAndTime(double day, double time) { return day >= 0 ? day + time : day - time; }
-
-// Joins a day and a time that may leave 0 to 1 (after a zone conversion) into a serial: the time
-// first moves the day, then the two are joined.
-double SerialOfMoment(double day, double time) {
-  const double moment = day + time;
-  if (moment >= 0) return moment;
-  const double wholeDay = std::floor(moment);
-  return SerialOfDayAndTime(wholeDay, moment - wholeDay);
-}
-
 // Copies the first kIsoTextLimit characters of text.
 void CopyIsoText(char (&buffer)[kIsoTextLimit + 1], const char* text) {
   CopyBounded(buffer, text == nullptr ? "" : text, kIsoTextLimit);
@@ -109,7 +96,7 @@ int16_t PutFormatted(const char* text, int length, char* buffer, uint32_t size) 
 // The time of day of a serial in whole seconds; carried is set when it rounded up to the next day.
 void TimeOfDay(double serial, uint16_t& hour, uint16_t& minute, uint16_t& second, bool& carried) {
   uint16_t millisecond;
-  DecodeTime(std::fabs(TimePart(serial)), hour, minute, second, millisecond);
+  DecodeTime(TimePart(serial), hour, minute, second, millisecond);
   carried = hour >= 24;
   if (carried) hour = minute = second = 0;
 }
@@ -178,9 +165,9 @@ int16_t DecodeDate(double serial, uint16_t& year, uint16_t& month, uint16_t& day
   return 0;
 }
 
-double DatePart(double serial) { return std::trunc(serial); }
+double DatePart(double serial) { return std::floor(serial); }
 
-double TimePart(double serial) { return serial - std::trunc(serial); }
+double TimePart(double serial) { return serial - std::floor(serial); }
 
 double EncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t millisecond) {
   const int64_t milliseconds = int64_t{hour} * 3600000 + int64_t{minute} * 60000 +
@@ -198,7 +185,8 @@ int16_t TryEncodeTime(double& result, uint16_t hour, uint16_t minute, uint16_t s
 void DecodeTime(double fraction, uint16_t& hour, uint16_t& minute, uint16_t& second,
                 uint16_t& millisecond) {
   constexpr double kLargest = 65535.0 * 3600000 + 3599999;
-  double scaled = std::fabs(fraction) * kMillisecondsPerDay + 0.5;
+  if (fraction < 0) fraction -= std::floor(fraction);
+  double scaled = fraction * kMillisecondsPerDay + 0.5;
   if (!(scaled < kLargest)) scaled = std::isnan(scaled) ? 0 : kLargest;
   int64_t milliseconds = static_cast<int64_t>(scaled);
   millisecond = static_cast<uint16_t>(milliseconds % 1000);
@@ -340,7 +328,8 @@ double ParseIsoDateTime(const char* text, double targetZone) {
   if (!ParseDateChecked(buffer, 2, date)) return kInvalidDateTime;
   const double time = ParseIsoTimeInZone(TrimLine(separator + 1, 3), targetZone);
   if (!(time > kInvalidConvertedTime)) return kInvalidDateTime;
-  return SerialOfMoment(date, time);
+  // A converted time below 0 or above 1 moves the day.
+  return date + time;
 }
 
 int16_t FormatCompactDate(double serial, char* buffer, uint32_t size) {
@@ -403,6 +392,6 @@ int16_t ParseCompactDateTime(const char* text, double& result) {
   CopyBounded(datePart, text, 8);
   double date;
   if (ParseCompactDate(datePart, date) != 0) return -1;
-  result = SerialOfDayAndTime(date, time);
+  result = date + time;
   return 0;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// Before 1899-12-30 a serial keeps the day in its whole part, truncated toward zero, and the time
-// of day in the magnitude of its fraction: -1.25 is 1899-12-29 06:00. Every parser here builds
-// serials that way and every decoder reads them that way.
+// A serial is the plain sum of its day and its time of day, before 1899-12-30 too, so that serials
+// compare and subtract as moments: 1899-12-29 06:00 is -1 + 0.25 = -0.75. The day is therefore the
+// floor of a serial, not its truncation, and the time of day is what lies above the floor.
 
 // The failure markers of the parsers that answer a value.
 inline constexpr double kInvalidDateTime = -1.0;
@@ -31,7 +31,7 @@ double EncodeDate(uint16_t year, uint16_t month, uint16_t day);
 int16_t TryEncodeDate(uint16_t year, uint16_t month, uint16_t day, double& result);
 // 0, or -1 with all parts 0 for a serial before 0001-01-01, beyond 65535-12-31 or not a number.
 int16_t DecodeDate(double serial, uint16_t& year, uint16_t& month, uint16_t& day);
-// The whole part, truncated toward zero, and the rest.
+// The day (the floor of the serial) and the time of day above it, from 0 up to 1.
 double DatePart(double serial);
 double TimePart(double serial);
 
@@ -41,7 +41,8 @@ double EncodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint16_t mill
 int16_t TryEncodeTime(double& result, uint16_t hour, uint16_t minute, uint16_t second,
                       uint16_t millisecond);
 // Rounds to the nearest millisecond; a fraction that rounds up to a whole day gives hour 24. A
-// negative fraction is read by its magnitude; the hour saturates at 65,535.
+// negative fraction is a time of the day before and reads as its time of day (-0.25 is 18:00);
+// the hour saturates at 65,535.
 void DecodeTime(double fraction, uint16_t& hour, uint16_t& minute, uint16_t& second,
                 uint16_t& millisecond);
 

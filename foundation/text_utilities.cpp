@@ -7,12 +7,9 @@
 FIELD_PARSER::FIELD_PARSER(const char* text, char delimiter) {
   if (text == nullptr || text[0] == 0) return;
   POOL* pool = PoolOf(this);
-  // The length is measured in full so that an over-long text reaches the pool's 64K check
-  // instead of wrapping to a short copy.
-  const size_t length = std::strlen(text);
-  const uint32_t bytes = length >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length + 1);
-  text_ = static_cast<char*>(pool->Alloc(bytes));
-  std::memcpy(text_, text, length + 1);
+  // An over-long text is refused by the 64K check rather than cut to a 16-bit length.
+  text_ = PoolStrDup(pool, text);
+  const size_t length = std::strlen(text_);
 
   int32_t count = 1;
   for (size_t i = 0; i < length; ++i) {

@@ -66,14 +66,40 @@ TEST(CLocaleTest, NumbersIgnoreTheHostLocale) {
   if (!comma.empty()) {
     EXPECT_STREQ(hostText, "3,25") << "the host locale did not take";
   }
+  struct Case {
+    const char* text;
+    bool accepted;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", true, 2.5},
+      {" -2.5e1", true, -25},
+      {"2,5", false, 0},
+      {"1e999", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"", false, 0},
+      // Number texts are decimal: no hexadecimal form, whatever comes before it.
+      {"0x10", false, 0},
+      {"0X1p4", false, 0},
+      {"-0x10", false, 0},
+      {"+0X1", false, 0},
+      {"  0x10", false, 0},
+      {"\t-0x.8", false, 0},
+      {"0x", false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = 7;
+    EXPECT_EQ(ParseDouble(c.text, value), c.accepted) << c.text;
+    EXPECT_EQ(value, c.accepted ? c.value : 7) << c.text;
+  }
   double value = 0;
-  EXPECT_TRUE(ParseDouble("2.5", value));
-  EXPECT_EQ(value, 2.5);
-  EXPECT_FALSE(ParseDouble("2,5", value));
-  EXPECT_FALSE(ParseDouble("1e999", value));
-  EXPECT_FALSE(ParseDouble("inf", value));
-  EXPECT_FALSE(ParseDouble("nan", value));
-  EXPECT_FALSE(ParseDouble("", value));
+  const char* end = nullptr;
+  EXPECT_FALSE(ParseDouble("0x1,rest", value, &end));
+  // Read as the decimal 0 with the rest behind it.
+  EXPECT_TRUE(ParseDouble("0xyz", value, &end));
+  EXPECT_EQ(value, 0);
+  EXPECT_STREQ(end, "xyz");
   // An underflow reads as the tiny value.
   EXPECT_TRUE(ParseDouble("1e-400", value));
   EXPECT_LT(value, 1e-300);

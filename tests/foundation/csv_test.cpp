@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -15,20 +16,36 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 
 class CsvTest : public ::testing::Test {
  protected:
-  // Every line of the file, split with fields read through a buffer of fieldSize bytes.
+  // Every line of the file, split with fields read through a buffer of fieldSize bytes (1 or
+  // more). A field may hold zero bytes: it ends at the terminating zero that the reader wrote
+  // last, found as the one in front of the first untouched byte of the buffer. The filler is 255,
+  // which never reaches a field (it reads as the end of the file).
   Rows ReadAll(const std::string& name, uint16_t fieldSize = 512) {
     CSV_READER* reader = new (&pool_) CSV_READER(name.c_str(), 7);
     EXPECT_EQ(reader->Value(), 7);
     Rows rows;
-    std::vector<char> buffer(fieldSize + 1u, 'x');
+    std::vector<char> buffer(fieldSize + 1u);
+    const auto readField = [&](std::string& field) {
+      std::fill(buffer.begin(), buffer.end(), '\xFF');
+      if (reader->ReadField(buffer.data(), fieldSize) != 0) return false;
+      const auto untouched = std::find(buffer.begin(), buffer.end(), '\xFF');
+      if (untouched == buffer.begin() || untouched[-1] != 0) {
+        ADD_FAILURE() << "the field has no terminating zero";
+        return false;
+      }
+      field.assign(buffer.begin(), untouched - 1);
+      return true;
+    };
     while (reader->NextRecord() == 0) {
       Row row;
-      while (reader->ReadField(buffer.data(), fieldSize) == 0) row.emplace_back(buffer.data());
+      std::string field;
+      while (readField(field)) row.push_back(field);
       // The line stays at its end.
       EXPECT_EQ(reader->ReadField(buffer.data(), fieldSize), -1);
       rows.push_back(row);
@@ -50,11 +67,17 @@ class CsvTest : public ::testing::Test {
 
 TEST_F(CsvTest, ReaderSplitsLinesIntoFields) {
   struct Case {
-    const char* bytes;
+    std::string bytes;
     Rows rows;
   };
   const Case cases[] = {
       {"a,\"b,c\",d\n", {{"a", "b,c", "d"}}},
+      // A zero byte is a character of its field like any other.
+      {"a,\0b,c\n"s, {{"a", "\0b"s, "c"}}},
+      {"\0x,y\n"s, {{"\0x"s, "y"}}},
+      {"\0\n"s, {{"\0"s}}},
+      {"a,\0\n"s, {{"a", "\0"s}}},
+      {"\"q\0\",\0\0,\n"s, {{"q\0"s, "\0\0"s, ""}}},
       {"\"x\"\"y\"\n", {{"x\"y"}}},
       {"\"ab\"cd,e\n", {{"ab\"cd,e"}}},
       {"a,\n", {{"a", ""}}},
@@ -76,7 +99,7 @@ TEST_F(CsvTest, ReaderSplitsLinesIntoFields) {
       {"a,b\xFF" "c,d\nx\n", {{"a", "b"}}},
       {"\"a\xFF" "b\"\nx\n", {{"a"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadText(c.bytes), c.rows) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(ReadText(c.bytes), c.rows) << testing::PrintToString(c.bytes);
 }
 
 TEST_F(CsvTest, ReaderCutsLongFieldsAndSkipsTheirRest) {
@@ -118,6 +141,22 @@ TEST_F(CsvTest, ReaderOnAMissingFileIsFatal) {
         new (&pool) CSV_READER("missing.csv", 0);
       },
       "Can not access \"missing.csv\"");
+}
+
+TEST_F(CsvTest, WriterOnAnUncreatableFileIsFatal) {
+  ExpectFatal(
+      [] {
+        POOL pool(4096);
+        new (&pool) CSV_WRITER("no/such/dir/log.csv", false);
+      },
+      "Can not create \"no/such/dir/log.csv\"");
+  // Appending opens an existing log, so its failure is told as one of access.
+  ExpectFatal(
+      [] {
+        POOL pool(4096);
+        new (&pool) CSV_WRITER("no/such/dir/log.csv", true);
+      },
+      "Can not access \"no/such/dir/log.csv\"");
 }
 
 TEST_F(CsvTest, WriterQuotesOnlyWhereNeeded) {

@@ -71,11 +71,22 @@ TEST(CalendarTest, DecodeRefusesWhatHoldsNoDate) {
   }
   EXPECT_EQ(DecodeDate(Date(65535, 12, 31) + 0.5, y, m, d), 0);
   EXPECT_EQ(y, 65535);
-  // The whole part is truncated toward zero.
-  EXPECT_EQ(DatePart(-1.25), -1.0);
-  EXPECT_EQ(TimePart(-1.25), -0.25);
-  EXPECT_EQ(DatePart(42800.75), 42800.0);
-  EXPECT_EQ(TimePart(42800.75), 0.75);
+  // The day is the floor of the serial and the time of day lies above it.
+  struct Split {
+    double serial, day, time;
+  };
+  const Split splits[] = {{42800.75, 42800, 0.75}, {-0.75, -1, 0.25}, {-0.25, -1, 0.75},
+                          {-1.25, -2, 0.75},       {-1.0, -1, 0.0},   {0.0, 0, 0.0}};
+  for (const Split& split : splits) {
+    EXPECT_EQ(DatePart(split.serial), split.day) << split.serial;
+    EXPECT_EQ(TimePart(split.serial), split.time) << split.serial;
+  }
+  // The day of a time before the epoch is the floor's.
+  EXPECT_EQ(DecodeDate(-0.75, y, m, d), 0);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 18991229);
+  EXPECT_EQ(DecodeDate(Date(1, 1, 1) + 0.5, y, m, d), 0);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 10101);
+  EXPECT_EQ(DecodeDate(Date(1, 1, 1) - 0.5, y, m, d), -1);
 }
 
 // Every day of years 1 to 9999 against a calendar walked day by day.
@@ -92,7 +103,7 @@ TEST(CalendarTest, EveryDayOfTheProlepticGregorianCalendar) {
         if (TryEncodeDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
                           static_cast<uint16_t>(day), encoded) != 0 ||
             encoded != serial || DecodeDate(serial, y, m, d) != 0 || y != year || m != month ||
-            d != day || DecodeDate(serial >= 0 ? serial + 0.999 : serial - 0.999, y, m, d) != 0 ||
+            d != day || DecodeDate(serial + 0.999, y, m, d) != 0 ||
             d != day) {
           FAIL() << year << "-" << month << "-" << day << " serial " << serial << " encoded "
                  << encoded << " decoded " << y << "-" << m << "-" << d;
@@ -163,7 +174,9 @@ TEST(TimeTest, EncodeAndDecode) {
       {Time(13, 5, 9, 250), 13, 5, 9, 250},
       {0.999999999, 24, 0, 0, 0},
       {0.5 - 0.4 / kMillisecondsPerDay, 12, 0, 0, 0},
-      {-0.25, 6, 0, 0, 0},
+      // A time of the day before.
+      {-0.25, 18, 0, 0, 0},
+      {-1.75, 6, 0, 0, 0},
       {1.5, 36, 0, 0, 0},
       {1e300, 65535, 59, 59, 999},
       {std::nan(""), 0, 0, 0, 0},
@@ -441,24 +454,57 @@ TEST(CompactTest, FormattersNeverWritePastTheirBuffer) {
   EXPECT_EQ(FormatCompactTime(std::nan(""), buffer, sizeof buffer), -1);
 }
 
-// Before 1899-12-30 the time of day is the magnitude of the fraction, in every parser and
-// formatter.
-TEST(CompactTest, DatesBeforeTheEpochKeepTheirDayAndTime) {
-  double serial = 0;
-  ASSERT_EQ(ParseCompactDateTime("18991229060000", serial), 0);
-  EXPECT_EQ(serial, -1.25);
-  EXPECT_EQ(Compact(FormatCompactDateTime, serial), "18991229060000");
-  EXPECT_EQ(Compact(FormatCompactDate, serial), "18991229");
-  EXPECT_EQ(Compact(FormatCompactTime, serial), "060000");
-  EXPECT_NEAR(ParseIsoDateTime("1899-12-29T06:00:00", kNoZone), -1.25, kTolerance);
+// Before 1899-12-30 a serial is still day + time, so that moments compare and subtract as they do
+// after it; every parser builds and every formatter reads them so.
+TEST(CompactTest, DatesBeforeTheEpochAreLinear) {
+  struct Case {
+    const char* compact;
+    const char* iso;
+    double serial;
+  };
+  const Case cases[] = {
+      {"18991229060000", "1899-12-29T06:00:00", -0.75},
+      {"18991229180000", "1899-12-29T18:00:00", -0.25},
+      {"18991229235959", "1899-12-29T23:59:59", -1 + Time(23, 59, 59)},
+      {"18991228000000", "1899-12-28T00:00:00", -2.0},
+      {"18991230060000", "1899-12-30T06:00:00", 0.25},
+      {"18000506120000", "1800-05-06T12:00:00", Date(1800, 5, 6) + 0.5},
+      // (The ISO forms read years below 100 as two-digit years.)
+      {"00010101235959", nullptr, Date(1, 1, 1) + Time(23, 59, 59)},
+  };
+  for (const Case& c : cases) {
+    double serial = 0;
+    ASSERT_EQ(ParseCompactDateTime(c.compact, serial), 0) << c.compact;
+    EXPECT_EQ(serial, c.serial) << c.compact;
+    EXPECT_EQ(Compact(FormatCompactDateTime, serial), c.compact);
+    EXPECT_EQ(Compact(FormatCompactDate, serial), std::string(c.compact, 8));
+    EXPECT_EQ(Compact(FormatCompactTime, serial), c.compact + 8);
+    if (c.iso != nullptr) {
+      EXPECT_NEAR(ParseIsoDateTime(c.iso, kNoZone), c.serial, kTolerance) << c.iso;
+    }
+  }
+  // The order and stay rules subtract and compare serials.
+  const double morning = ParseIsoDateTime("1899-12-29T06:00:00", kNoZone);
+  const double evening = ParseIsoDateTime("1899-12-29T18:00:00", kNoZone);
+  const double nextMorning = ParseIsoDateTime("1899-12-30T06:00:00", kNoZone);
+  EXPECT_EQ(nextMorning - morning, 1.0);
+  EXPECT_EQ(evening - morning, 0.5);
+  EXPECT_LT(morning, evening);
+  EXPECT_LT(evening, Date(1899, 12, 30));
+  double compactMorning = 0, compactEvening = 0;
+  ASSERT_EQ(ParseCompactDateTime("18000505060000", compactMorning), 0);
+  ASSERT_EQ(ParseCompactDateTime("18000506180000", compactEvening), 0);
+  EXPECT_EQ(compactEvening - compactMorning, 1.5);
+
   // A zone that moves 1899-12-30 01:00 back across the epoch.
   const double moved = ParseIsoDateTime("1899-12-30T01:00:00+02:00", 0.0);
-  EXPECT_NEAR(moved, -1 - 23 * kHour, kTolerance);
+  EXPECT_NEAR(moved, -kHour, kTolerance);
   EXPECT_EQ(Compact(FormatCompactDateTime, moved), "18991229230000");
   EXPECT_EQ(Compact(FormatCompactDateTime, Date(1, 1, 1) + 0), "00010101000000");
-  ASSERT_EQ(ParseCompactDateTime("00010101235959", serial), 0);
-  EXPECT_EQ(Compact(FormatCompactDateTime, serial), "00010101235959");
-  EXPECT_EQ(Compact(FormatCompactDateTime, Date(1800, 5, 6) - 0.999999999), "18000507000000");
+  // A time that rounds up to the next day carries into it before the epoch too.
+  EXPECT_EQ(Compact(FormatCompactDateTime, Date(1800, 5, 6) - 1e-9), "18000506000000");
+  EXPECT_EQ(Compact(FormatCompactDateTime, -1e-12), "18991230000000");
+  EXPECT_EQ(Compact(FormatCompactDateTime, Date(1800, 5, 6) - 0.999999999), "18000505000000");
 }
 
 TEST(CompactTest, RoundTripsThroughEveryFormAndParser) {
@@ -469,7 +515,7 @@ TEST(CompactTest, RoundTripsThroughEveryFormAndParser) {
                           Time(23, 59, 59)};
   for (double date : dates) {
     for (double time : times) {
-      const double serial = date >= 0 ? date + time : date - time;
+      const double serial = date + time;
       char compact[kCompactDateTimeSize];
       ASSERT_EQ(FormatCompactDateTime(serial, compact, sizeof compact), 0);
       double back;

@@ -53,14 +53,24 @@ TEST(FieldParserTest, ManyFieldsAndOverLongTexts) {
   EXPECT_EQ(parser->Count(), 20001);
   EXPECT_STREQ(parser->Field(20000), "");
   delete parser;
-  // A text beyond the 16-bit count is refused by the pool rather than cut short.
-  ExpectFatal(
-      [] {
-        POOL big(1 << 20);
-        const std::string text(65536 + 5, 'a');
-        new (&big) FIELD_PARSER(text.c_str(), '|');
-      },
-      "64K violation");
+  // The longest text a pool block holds is copied whole; one more character, or a text beyond
+  // the 16-bit count, is refused rather than cut short.
+  const std::string longest = std::string(kMax16BitBlock - 4, 'a') + "|bc";
+  parser = new (&pool) FIELD_PARSER(longest.c_str(), '|');
+  EXPECT_EQ(parser->Count(), 2);
+  EXPECT_EQ(std::strlen(parser->Field(0)), kMax16BitBlock - 4);
+  EXPECT_STREQ(parser->Field(1), "bc");
+  delete parser;
+  EXPECT_EQ(pool.Used(), 0);
+  for (const size_t length : {size_t{kMax16BitBlock}, size_t{65536 + 5}}) {
+    ExpectFatal(
+        [length] {
+          POOL big(1 << 20);
+          const std::string text(length, 'a');
+          new (&big) FIELD_PARSER(text.c_str(), '|');
+        },
+        "64K violation");
+  }
 }
 
 TEST(ReplaceTextTest, ReplacesWithinTheMaximumSize) {
