@@ -1,15 +1,17 @@
 #include "foundation/xml_handlers.h"
 
-BASIC_XML_DOCUMENT_HANDLER::BASIC_XML_DOCUMENT_HANDLER() {
-  POOL* pool = PoolOf(this);
-  contentHandler_ = new (pool) XML_CONTENT_HANDLER();
-  commentHandler_ = new (pool) XML_COMMENT_HANDLER();
-  lineNumberHandler_ = new (pool) STANDARD_XML_LINE_NUMBER_HANDLER();
+BASIC_XML_DOCUMENT_HANDLER::BASIC_XML_DOCUMENT_HANDLER()
+    : ownContentHandler_(new (PoolOf(this)) XML_CONTENT_HANDLER()),
+      ownCommentHandler_(new (PoolOf(this)) XML_COMMENT_HANDLER()),
+      ownLineNumberHandler_(new (PoolOf(this)) STANDARD_XML_LINE_NUMBER_HANDLER()) {
+  contentHandler_ = ownContentHandler_;
+  commentHandler_ = ownCommentHandler_;
+  lineNumberHandler_ = ownLineNumberHandler_;
 }
 
 BASIC_XML_DOCUMENT_HANDLER::~BASIC_XML_DOCUMENT_HANDLER() {
   // Last made, first given back: the pool is a stack.
-  delete lineNumberHandler_;
-  delete commentHandler_;
-  delete contentHandler_;
+  delete ownLineNumberHandler_;
+  delete ownCommentHandler_;
+  delete ownContentHandler_;
 }

@@ -90,4 +90,11 @@ class BASIC_XML_DOCUMENT_HANDLER : public XML_DOCUMENT_HANDLER {
  public:
   BASIC_XML_DOCUMENT_HANDLER();
   ~BASIC_XML_DOCUMENT_HANDLER() override;
+
+ private:
+  // The handlers made here, which alone are deleted here: the setters may have put others,
+  // owned by their caller, in their place.
+  XML_CONTENT_HANDLER* ownContentHandler_;
+  XML_COMMENT_HANDLER* ownCommentHandler_;
+  STANDARD_XML_LINE_NUMBER_HANDLER* ownLineNumberHandler_;
 };

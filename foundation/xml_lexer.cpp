@@ -148,12 +148,11 @@ void XML_LEXER::SkipBlanks() {
 }
 
 void XML_LEXER::Push(LEXICAL_STATE state) {
-  // Only the content state pushes and every other state pops, so one level is all that is used.
-  if (depth_ < kMaxStates) stack_[depth_++] = state_;
+  saved_ = state_;
   state_ = state;
 }
 
-void XML_LEXER::Pop() { state_ = depth_ > 0 ? stack_[--depth_] : kContent; }
+void XML_LEXER::Pop() { state_ = saved_; }
 
 void XML_LEXER::Emit(XML_LEXEME& lexeme, int16_t token, size_t length) {
   if (length > kXmlMaxTokenLength) throw XML_PARSE_EXCEPTION(kXmlExceptionTokenTooLong);
@@ -178,7 +177,7 @@ void XML_LEXER::CountLineFeeds(const char* text, size_t length) {
   const char* const e = text + length;
   while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)))) != nullptr) {
     ++p;
-    ++line_;
+    CountLine();
     lineStart_ = tokenStart + static_cast<uint64_t>(p - text);
   }
 }

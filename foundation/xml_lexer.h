@@ -97,8 +97,12 @@ class XML_LEXER {
   void SkipBlanks();
   // A line feed was just consumed: the next byte starts a new line.
   void LineFeedConsumed() {
-    ++line_;
+    CountLine();
     lineStart_ = base_ + start_;
+  }
+  // Like the offset, the line stops at the largest 32-bit number instead of wrapping.
+  void CountLine() {
+    if (line_ < UINT32_MAX) ++line_;
   }
   // Counts the line feeds inside a token consumed last, of the given text and length.
   void CountLineFeeds(const char* text, size_t length);
@@ -126,7 +130,7 @@ class XML_LEXER {
   uint32_t line_ = 1;
 
   LEXICAL_STATE state_ = kContent;
-  static constexpr int kMaxStates = 8;
-  LEXICAL_STATE stack_[kMaxStates] = {};
-  int depth_ = 0;
+  // Only the content state pushes and every other state pops, so one saved state is the whole
+  // state stack.
+  LEXICAL_STATE saved_ = kContent;
 };

@@ -60,7 +60,6 @@ int16_t XML_PARSE_MANAGER::Run(XML_INPUT* input, const char* sourceName) {
   try {
     XML_LEXER lexer(lexerTable_.get(), input);
     XML_PARSER parser(&lexer, parserTable_.get(), messages_, document_);
-    parser_ = &parser;
     document_->StartDocument(sourceName);
     if (parser.Parse() == 0) {
       answer = kXmlParseAccepted;
@@ -74,7 +73,6 @@ int16_t XML_PARSE_MANAGER::Run(XML_INPUT* input, const char* sourceName) {
   } catch (...) {
     answer = kXmlParseOtherException;
   }
-  parser_ = nullptr;
   document_->EndDocument(answer);
   return answer;
 }

@@ -12,7 +12,6 @@ class MESSAGE_HANDLER;
 class XML_DOCUMENT_HANDLER;
 class XML_INPUT;
 class XML_LEXER_TABLE;
-class XML_PARSER;
 
 // Results of ParseFile and ParseString.
 inline constexpr int16_t kXmlParseAccepted = 0;
@@ -45,6 +44,4 @@ class XML_PARSE_MANAGER : public NEW_VIA_POOL {
   std::unique_ptr<LALR_TABLE> parserTable_;
   MESSAGE_HANDLER* messages_;
   XML_DOCUMENT_HANDLER* document_ = nullptr;
-  // The parser of the running parse, null between parses.
-  XML_PARSER* parser_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "foundation/xml_parser.h"
 
+#include <cassert>
 #include <cstring>
-#include <string>
 
 #include "build_variant.h"
 #include "foundation/message_handler.h"
@@ -36,6 +36,11 @@ struct KEEPS_TEXT_TABLE {
 };
 constexpr KEEPS_TEXT_TABLE kKeepsText;
 
+// The most of a token's text that a syntax error shows; with the rest of its line (under 80
+// bytes for the largest line and offset) it stays within one message text.
+constexpr uint32_t kMaxShownToken = 900;
+static_assert(kMaxShownToken + 80 < kMaxMessageText);
+
 constexpr size_t kInitialStack = 256;
 constexpr size_t kInitialTexts = 4096;
 
@@ -59,9 +64,10 @@ void XML_PARSER::Shift(uint16_t state, const XML_LEXEME& token) {
   ENTRY& entry = stack_[depth_++];
   entry = ENTRY{state, static_cast<uint32_t>(textTop_), 0, token.line};
   if (kKeepsText.keeps[token.token]) {
+    // Every text is at most kXmlMaxTokenLength long and the grammar keeps only a few of them on
+    // the stack at once (a tag's name with one attribute's name and value), so offsets fit 32 bits.
     const size_t top = textTop_ + token.length + 1;
-    // Only a few texts are ever on the stack at once; this bound is never near.
-    if (top > UINT32_MAX) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+    assert(top <= UINT32_MAX);
     if (top > texts_.size()) texts_.resize(top > 2 * texts_.size() ? top : 2 * texts_.size());
     std::memcpy(texts_.data() + textTop_, token.text, token.length);
     texts_[textTop_ + token.length] = 0;
@@ -213,11 +219,13 @@ void XML_PARSER::ReportSyntaxError(uint16_t state, const XML_LEXEME& token) {
     unexpectedEnd_ = true;
     return;
   }
-  const std::string text(token.text, token.length);
+  // The handler cuts a formatted text at kMaxMessageText, so a long token is cut here instead,
+  // before it could push the line end off.
+  const int shown = static_cast<int>(token.length < kMaxShownToken ? token.length : kMaxShownToken);
   messages_->BeginMessage(kMessageError);
-  messages_->Printf("Error parsing file (line %lu, offset %lu): Current token = %s\n",
+  messages_->Printf("Error parsing file (line %lu, offset %lu): Current token = %.*s\n",
                     static_cast<unsigned long>(token.line), static_cast<unsigned long>(token.offset),
-                    text.c_str());
+                    shown, token.text);
   messages_->Printf("    Expected token type: ");
   // Token numbers follow the name list and the end of input comes after them, so number order
   // is the order of the list with "eof" last.

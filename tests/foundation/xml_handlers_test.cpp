@@ -170,4 +170,25 @@ TEST_F(XmlHandlersTest, BasicDocumentHandlerOwnsItsHandlersInItsPool) {
   EXPECT_EQ(pool.Used(), 0);
 }
 
+TEST_F(XmlHandlersTest, BasicDocumentHandlerDeletesOnlyTheHandlersItMade) {
+  POOL pool(1024);
+  POOL callers(1024);
+  BASIC_XML_DOCUMENT_HANDLER* basic = new (&pool) BASIC_XML_DOCUMENT_HANDLER();
+  // Handlers installed later belong to their caller, whichever pool they live in.
+  XML_CONTENT_HANDLER* content = new (&callers) XML_CONTENT_HANDLER();
+  XML_COMMENT_HANDLER* comments = new (&callers) XML_COMMENT_HANDLER();
+  XML_LINE_NUMBER_HANDLER* lines = new (&callers) STANDARD_XML_LINE_NUMBER_HANDLER();
+  const int32_t callersUsed = callers.Used();
+  basic->SetContentHandler(content);
+  basic->SetCommentHandler(comments);
+  basic->SetLineNumberHandler(lines);
+  delete basic;
+  EXPECT_EQ(pool.Used(), 0);
+  ASSERT_EQ(callers.Used(), callersUsed);
+  delete lines;
+  delete comments;
+  delete content;
+  EXPECT_EQ(callers.Used(), 0);
+}
+
 }  // namespace

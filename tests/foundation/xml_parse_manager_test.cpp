@@ -64,6 +64,10 @@ const DOCUMENT_CASE kDocuments[] = {
     {"TextAfterRoot", "<a/>\ntext", -1, SyntaxError(2, 1, "text", kAfterBlankMisc)},
     {"CarriageReturnLineFeedAfterRoot", "<a/>\r\n\r\n", 0, ""},
     {"LoneCarriageReturnAfterRootIsText", "<a/>\r", -1, SyntaxError(1, 5, "\r", kAfterRoot)},
+    // The message handler cuts a formatted text at 1,023 bytes: the token shown is cut shorter, so
+    // that its line end and the expected tokens keep their own line.
+    {"LongErrorTokenIsCut", "<a/>" + std::string(1100, 'x'), -1,
+     SyntaxError(1, 5, std::string(900, 'x'), kAfterRoot)},
     {"TextBeforeRoot", "x<a/>", -1,
      SyntaxError(1, 1, "x", "[XmlPI], [<], [DocTypeStart], [StartComment], [S]")},
     {"WhiteSpaceOnly", " \t\r\n\n  ", -4, kUnexpectedEof},
