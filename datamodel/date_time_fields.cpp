@@ -37,20 +37,28 @@ int16_t BASE_SCHEMA_DATETIME_FIELD::Parse(const char* text, double& value) const
   }
 }
 
+int16_t BASE_SCHEMA_DATETIME_FIELD::FormatValue(double value, char* buffer) const {
+  // Each kind is given exactly the room of its own form, so that a year past 9999, whose text
+  // would be a digit longer, fails as well.
+  switch (GetType()) {
+    case kTypeDate:
+      return FormatCompactDate(value, buffer, kCompactDateSize);
+    case kTypeTime:
+      return FormatCompactTime(value, buffer, kCompactTimeSize);
+    default:
+      return FormatCompactDateTime(value, buffer, kCompactDateTimeSize);
+  }
+}
+
+bool BASE_SCHEMA_DATETIME_FIELD::IsWritable(double value) const {
+  char text[kCompactDateTimeSize];
+  return FormatValue(value, text) == 0;
+}
+
 void BASE_SCHEMA_DATETIME_FIELD::Format(char* buffer) const {
   buffer[0] = 0;
   if (ValueState() != kStateValued) return;
-  switch (GetType()) {
-    case kTypeDate:
-      FormatCompactDate(value_, buffer, kCompactDateTimeSize);
-      break;
-    case kTypeTime:
-      FormatCompactTime(value_, buffer, kCompactDateTimeSize);
-      break;
-    default:
-      FormatCompactDateTime(value_, buffer, kCompactDateTimeSize);
-      break;
-  }
+  FormatValue(value_, buffer);
 }
 
 BASE_BUFFER& BASE_SCHEMA_DATETIME_FIELD::GetText(BASE_BUFFER& buffer) {

@@ -28,13 +28,18 @@ class BASE_SCHEMA_DATETIME_FIELD : public BASIC_SCHEMA_FIELD {
   int16_t CopyFrom(SCHEMA_FIELD* source) override;
   void ClearValue() override { value_ = 0.0; }
 
-  // 0 when the value may be stored, -1 when it lies outside the descriptor's range; this base
-  // accepts every value.
-  virtual int16_t CheckRange(double) { return 0; }
+  // 0 when the value may be stored, -1 when it lies outside the descriptor's range. This base
+  // refuses only the values that the compact form of the field's kind cannot write (not a
+  // number, infinite, before 0001-01-01 or past 9999-12-31); every override applies it first.
+  virtual int16_t CheckRange(double value) { return IsWritable(value) ? 0 : -1; }
 
  private:
   // The text of the field's kind in the compact form, or the ISO form; -1 when neither fits.
   int16_t Parse(const char* text, double& value) const;
+  // The compact form of the field's kind into a buffer of kCompactDateTimeSize bytes: 0, or -1
+  // with an empty text when the value has no such form.
+  int16_t FormatValue(double value, char* buffer) const;
+  bool IsWritable(double value) const;
   // The compact form into a buffer of kCompactDateTimeSize bytes; empty when not valued.
   void Format(char* buffer) const;
   int16_t Store(double value, bool quiet);
@@ -50,7 +55,9 @@ class SCHEMA_DATE_FIELD : public BASE_SCHEMA_DATETIME_FIELD {
   SCHEMA_DATE_FIELD(const SCHEMA_DATE_FIELD_INFO* info, SCHEMA_FIELD* parent)
       : BASE_SCHEMA_DATETIME_FIELD(parent), info_(info) {}
   const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
-  int16_t CheckRange(double value) override { return CheckDateRange(info_, value); }
+  int16_t CheckRange(double value) override {
+    return BASE_SCHEMA_DATETIME_FIELD::CheckRange(value) < 0 ? -1 : CheckDateRange(info_, value);
+  }
 
  private:
   const SCHEMA_DATE_FIELD_INFO* info_;
@@ -71,7 +78,9 @@ class SCHEMA_DATE_TIME_FIELD : public BASE_SCHEMA_DATETIME_FIELD {
   SCHEMA_DATE_TIME_FIELD(const SCHEMA_DATE_TIME_FIELD_INFO* info, SCHEMA_FIELD* parent)
       : BASE_SCHEMA_DATETIME_FIELD(parent), info_(info) {}
   const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
-  int16_t CheckRange(double value) override { return CheckDateRange(info_, value); }
+  int16_t CheckRange(double value) override {
+    return BASE_SCHEMA_DATETIME_FIELD::CheckRange(value) < 0 ? -1 : CheckDateRange(info_, value);
+  }
 
  private:
   const SCHEMA_DATE_TIME_FIELD_INFO* info_;

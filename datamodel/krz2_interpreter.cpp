@@ -58,8 +58,9 @@ SCHEMA_FIELD_INFO* MEMDM_KRZ2_INTERPRETER::LoadTable(POOL* target, const char* f
 }
 
 SCHEMA_FIELD_INFO* MEMDM_KRZ2_INTERPRETER::InterpretRoot(uint32_t entry) {
-  // An entry that leads back to itself through union members would recurse without end.
-  if (activeCount_ >= kMaxInterpretDepth || depth_ >= kMaxInterpretDepth) return nullptr;
+  // An entry that leads back to itself through union members would recurse without end. Every
+  // active entry also counts in the depth, so the depth check bounds activeEntries_ as well.
+  if (depth_ >= kMaxInterpretDepth) return nullptr;
   for (uint16_t i = 0; i < activeCount_; ++i) {
     if (activeEntries_[i] == entry) return nullptr;
   }
@@ -73,7 +74,15 @@ SCHEMA_FIELD_INFO* MEMDM_KRZ2_INTERPRETER::InterpretRoot(uint32_t entry) {
   current_ = nullptr;
   childCounter_ = 0;
   int16_t status = Interpret(entry);
-  if (status >= 0 && unionRoot_ != nullptr) status = ResolveUnionMembers(unionRoot_);
+  if (unionRoot_ != nullptr) {
+    // The member interpretations below overwrite the union state with their own.
+    const int32_t membersLevel = unionMembersLevel_;
+    if (status >= 0) status = ResolveUnionMembers(unionRoot_);
+    // Nested unions have given their numbers back already, so this union's are on top; unless
+    // the descriptors are made in the interpreter's own pool too, where they lie above them.
+    if (target_ != PoolOf(this)) PoolOf(this)->ReleaseTo(membersLevel);
+    unionMembers_ = nullptr;
+  }
   --depth_;
   --activeCount_;
   if (status < 0) {
@@ -96,77 +105,60 @@ int16_t MEMDM_KRZ2_INTERPRETER::NameAndAttach(SCHEMA_FIELD_INFO* info, const cha
 }
 
 int16_t MEMDM_KRZ2_INTERPRETER::ProcessType(uint16_t code) {
-  if (code == kEntryCodeMember) return ProcessMember();
-  bool known = code <= kEntryCodeLastString;
-  switch (code) {
-    case kEntryCodeMasked:
-    case kEntryCodeFileName:
-    case kEntryCodeDirName:
-    case kEntryCodeByte:
-    case kEntryCodeShort:
-    case kEntryCodeLong:
-    case kEntryCodeFloat:
-    case kEntryCodeFixed:
-    case kEntryCodeBool:
-    case kEntryCodeDate:
-    case kEntryCodeTime:
-    case kEntryCodeDateTime:
-    case kEntryCodeMemo:
-    case kEntryCodeBlob:
-    case kEntryCodeArray:
-    case kEntryCodeListArray:
-    case kEntryCodeList:
-    case kEntryCodeBoundedList:
-    case kEntryCodeLink:
-    case kEntryCodeAggregate:
-    case kEntryCodeTable:
-    case kEntryCodeUnion:
-      known = true;
-      break;
-    default:
-      break;
-  }
-  if (!known) FatalError("ProcessType: Unknown type(%u)", static_cast<unsigned>(code));
-
+  // The name is read inside each case, after the code is known: an unknown code ends the
+  // process before anything of its payload is read.
   char name[kMaxFieldNameLength + 1];
-  if (reader_->ReadName(name, sizeof name) == nullptr) return -1;
-  if (code <= kEntryCodeLastString) return ProcessString(code, name);
+  auto readName = [&] { return reader_->ReadName(name, sizeof name) != nullptr; };
+  static_assert(kEntryCodeLastString == 6, "the string cases list the subtypes 0 to 6");
   switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return readName() ? ProcessString(code, name) : -1;
     case kEntryCodeMasked:
-      return ProcessMasked(name);
+      return readName() ? ProcessMasked(name) : -1;
     case kEntryCodeFileName:
     case kEntryCodeDirName:
-      return ProcessPathName(code, name);
+      return readName() ? ProcessPathName(code, name) : -1;
     case kEntryCodeByte:
-      return ProcessByte(name);
+      return readName() ? ProcessByte(name) : -1;
     case kEntryCodeShort:
-      return ProcessShort(name);
+      return readName() ? ProcessShort(name) : -1;
     case kEntryCodeLong:
-      return ProcessLong(name);
+      return readName() ? ProcessLong(name) : -1;
     case kEntryCodeFloat:
     case kEntryCodeFixed:
-      return ProcessPrecision(code, name);
+      return readName() ? ProcessPrecision(code, name) : -1;
     case kEntryCodeBool:
     case kEntryCodeDate:
     case kEntryCodeTime:
     case kEntryCodeDateTime:
-      return ProcessFlagsOnly(code, name);
+      return readName() ? ProcessFlagsOnly(code, name) : -1;
     case kEntryCodeMemo:
-      return ProcessMemo(name);
+      return readName() ? ProcessMemo(name) : -1;
     case kEntryCodeBlob:
-      return ProcessBlob(name);
+      return readName() ? ProcessBlob(name) : -1;
     case kEntryCodeArray:
     case kEntryCodeListArray:
-      return ProcessFixedArray(code, name);
+      return readName() ? ProcessFixedArray(code, name) : -1;
     case kEntryCodeList:
     case kEntryCodeBoundedList:
-      return ProcessList(code, name);
+      return readName() ? ProcessList(code, name) : -1;
     case kEntryCodeLink:
     case kEntryCodeAggregate:
     case kEntryCodeTable:
-      return ProcessGroup(code, name);
+      return readName() ? ProcessGroup(code, name) : -1;
+    case kEntryCodeUnion:
+      return readName() ? ProcessUnion(name) : -1;
+    case kEntryCodeMember:
+      // A member entry has no name.
+      return ProcessMember();
     default:
-      return ProcessUnion(name);
+      FatalError("ProcessType: Unknown type(%u)", static_cast<unsigned>(code));
   }
 }
 
@@ -359,6 +351,13 @@ int16_t MEMDM_KRZ2_INTERPRETER::ProcessGroup(uint16_t code, const char* name) {
   uint16_t childCount = 0;
   if (reader_->ReadU16(childCount) < 0) return -1;
   SCHEMA_FIELD_INFO_CONTAINER* info;
+  // A damaged count fails the load here rather than exhausting the target pool. The three
+  // classes add nothing to the container, so one size serves them all.
+  static_assert(sizeof(SCHEMA_LINK_FIELD_INFO) == sizeof(SCHEMA_TABLE_INFO) &&
+                sizeof(SCHEMA_AGGREGATE_FIELD_INFO) == sizeof(SCHEMA_TABLE_INFO));
+  if (!SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(target_, sizeof(SCHEMA_TABLE_INFO), childCount)) {
+    return -1;
+  }
   switch (code) {
     case kEntryCodeLink:
       info = new (target_) SCHEMA_LINK_FIELD_INFO(childCount);
@@ -379,13 +378,18 @@ int16_t MEMDM_KRZ2_INTERPRETER::ProcessUnion(const char* name) {
   if (reader_->ReadU16(memberCount) < 0) return -1;
   // A union is only ever the entry being loaded, never a part of another entry.
   if (current_ != nullptr) return -1;
-  // The member numbers wait in the interpreter's own pool; a count whose numbers would not fit
-  // there cannot come from a sound file.
+  // The member numbers wait in the interpreter's own pool until they are resolved; a count
+  // whose numbers would not fit there, or whose member array would not fit in the target pool,
+  // cannot come from a sound file.
   POOL* own = PoolOf(this);
   const int32_t bytes = int32_t{memberCount} * static_cast<int32_t>(sizeof(uint16_t));
   if (bytes > own->Size() - own->Used() - static_cast<int32_t>(kPoolObjectHeaderSize) - 8) {
     return -1;
   }
+  if (!SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(target_, sizeof(SCHEMA_UNION_INFO), memberCount)) {
+    return -1;
+  }
+  const int32_t membersLevel = own->Used();
   uint16_t* members = memberCount > 0
                           ? static_cast<uint16_t*>(own->AllocObject(static_cast<uint32_t>(bytes)))
                           : nullptr;
@@ -395,6 +399,7 @@ int16_t MEMDM_KRZ2_INTERPRETER::ProcessUnion(const char* name) {
   result_ = info;
   unionRoot_ = info;
   unionMembers_ = members;
+  unionMembersLevel_ = membersLevel;
   return ProcessChildren(info, memberCount);
 }
 

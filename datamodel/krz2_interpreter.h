@@ -140,6 +140,8 @@ class MEMDM_KRZ2_INTERPRETER final : public CUSTOM_KRZ2_INTERPRETER {
   // The member entry numbers of the union root, in the interpreter's pool, until they are
   // resolved.
   uint16_t* unionMembers_ = nullptr;
+  // The interpreter pool's used count before the member numbers were taken.
+  int32_t unionMembersLevel_ = 0;
   // The entries whose top-level interpretation is under way, outermost first.
   uint32_t activeEntries_[kMaxInterpretDepth];
   uint16_t activeCount_ = 0;

@@ -9,7 +9,6 @@
 //   12+4n   ...   the entries in entry-number order
 #include "datamodel/krz2_source.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 
 #include "datamodel/krz2_interpreter.h"
 #include "datamodel/krz2_reader.h"
+#include "foundation/c_locale.h"
 
 namespace {
 
@@ -60,6 +60,38 @@ const KIND kKinds[] = {
     {"union", kEntryCodeUnion, "n"},
     {"member", kEntryCodeMember, "end"},
 };
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The whole text as a decimal number, or a hexadecimal one after "0x" or "0X", with an optional
+// sign. A leading zero is a decimal digit like any other: "010" is ten, not eight.
+bool ReadInteger(const std::string& text, int64_t& value) {
+  const char* digits = text.c_str();
+  const bool negative = *digits == '-';
+  if (*digits == '-' || *digits == '+') ++digits;
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits += 2;
+    if (*digits == 0) return false;
+    uint64_t magnitude = 0;
+    for (; *digits != 0; ++digits) {
+      const int digit = HexDigitValue(*digits);
+      if (digit < 0 || magnitude > (UINT64_MAX >> 4)) return false;
+      magnitude = magnitude * 16 + static_cast<uint64_t>(digit);
+    }
+    const uint64_t largest = uint64_t{INT64_MAX} + (negative ? 1 : 0);
+    if (magnitude > largest) return false;
+    value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return true;
+  }
+  // The reader would also pass over leading blanks and a second sign.
+  if (*digits < '0' || *digits > '9') return false;
+  return ParseInt64(text.c_str(), value);
+}
 
 const KIND* FindKindByName(const std::string& name) {
   for (const KIND& kind : kKinds) {
@@ -184,10 +216,8 @@ bool COMPILER::ParseLine(const std::string& text, int line, NODE& node) {
   if (kind != nullptr) {
     node.code = kind->code;
   } else {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long code = std::strtoul(tokens[0].c_str(), &end, 0);
-    if (tokens[0].empty() || *end != 0 || errno != 0 || code > UINT16_MAX) {
+    int64_t code = 0;
+    if (!ReadInteger(tokens[0], code) || code < 0 || code > UINT16_MAX) {
       return Fail(line, "unknown kind \"" + tokens[0] + "\"");
     }
     node.code = static_cast<uint16_t>(code);
@@ -224,10 +254,8 @@ bool COMPILER::Number(const NODE& node, const char* key, int64_t low, int64_t hi
     return true;
   }
   const std::string& text = found->second;
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(text.c_str(), &end, 0);
-  if (text.empty() || *end != 0 || errno != 0 || number < low || number > high) {
+  int64_t number = 0;
+  if (!ReadInteger(text, number) || number < low || number > high) {
     return Fail(node.line, std::string(key) + "=" + text + " is not a number from " +
                                std::to_string(low) + " to " + std::to_string(high));
   }
@@ -242,12 +270,10 @@ bool COMPILER::Real(const NODE& node, const char* key, double& value) {
     return true;
   }
   const std::string& text = found->second;
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != 0) {
+  // Read in the C locale whatever the host set, so a schema source means the same everywhere.
+  if (!ParseDouble(text.c_str(), value)) {
     return Fail(node.line, std::string(key) + "=" + text + " is not a number");
   }
-  value = number;
   return true;
 }
 

@@ -5,6 +5,13 @@
 
 namespace {
 
+// The used count of a pool after an object of n bytes is taken at used: the object's start,
+// behind its header, is padded to 8 bytes.
+uint64_t UsedAfterObject(uint64_t used, uint64_t n) {
+  const uint64_t start = (used + kPoolObjectHeaderSize + 7) & ~uint64_t{7};
+  return start + n;
+}
+
 uint16_t LengthOfMask(const char* mask) {
   if (mask == nullptr) return 0;
   const size_t length = std::strlen(mask);
@@ -30,6 +37,13 @@ SCHEMA_FIELD_INFO_CONTAINER::SCHEMA_FIELD_INFO_CONTAINER(uint16_t count) : child
         PoolOf(this)->AllocObject(static_cast<uint32_t>(count * sizeof(SCHEMA_FIELD_INFO*))));
     for (uint16_t i = 0; i < count; ++i) children[i] = nullptr;
   }
+}
+
+bool SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(const POOL* pool, size_t objectSize, uint16_t count) {
+  if (pool == nullptr) return false;
+  uint64_t used = UsedAfterObject(static_cast<uint64_t>(pool->Used()), objectSize);
+  if (count > 0) used = UsedAfterObject(used, uint64_t{count} * sizeof(SCHEMA_FIELD_INFO*));
+  return used <= static_cast<uint64_t>(pool->Size());
 }
 
 int16_t SCHEMA_FIELD_INFO_CONTAINER::FindChild(const char* text) const {

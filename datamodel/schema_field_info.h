@@ -2,6 +2,7 @@
 // with the type codes that classify every field of the system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/pool.h"
@@ -231,6 +232,10 @@ class SCHEMA_DIRNAME_FIELD_INFO : public SCHEMA_BASE_STRING_FIELD_INFO {
 class SCHEMA_FIELD_INFO_CONTAINER : public SCHEMA_FIELD_INFO {
  public:
   explicit SCHEMA_FIELD_INFO_CONTAINER(uint16_t count);
+
+  // Whether the pool still has room for a container object of objectSize bytes followed by its
+  // array of count children, headers and padding included; a pool that runs out is fatal.
+  static bool FitsInPool(const POOL* pool, size_t objectSize, uint16_t count);
 
   // The first child whose name equals the text exactly, or -1; empty slots are passed over and
   // a child without a name compares as the empty text.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "foundation/date_time.h"
@@ -79,13 +80,67 @@ TEST(DateTimeFieldsTest, ValuesAndTheirNumbers) {
   EXPECT_EQ(date.Text(), "20170304");
   EXPECT_EQ(date->SetLong(2), 0);
   EXPECT_EQ(date.Text(), "19000101");
-  // A value beyond every 32-bit day number still answers a number.
-  EXPECT_EQ(date->SetDouble(1e300), 0);
-  EXPECT_EQ(date->GetLong(), 2147483647);
-  EXPECT_EQ(date.Text(), "");
   date->Reset();
   EXPECT_EQ(date->GetDouble(), 0.0);
   EXPECT_EQ(date->GetBool(), 0);
+}
+
+TEST(DateTimeFieldsTest, ValuesWithoutACompactFormAreRefused) {
+  const double first = EncodeDate(1, 1, 1);
+  const double last = EncodeDate(9999, 12, 31);
+  struct Case {
+    const char* line;
+    double value;
+    int16_t result;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"date D", first, 0, "00010101"},
+      {"date D", last, 0, "99991231"},
+      {"date D", last + 0.75, 0, "99991231"},
+      {"date D", first - 1, -1, nullptr},
+      {"date D", last + 1, -1, nullptr},
+      {"date D", 1e300, -1, nullptr},
+      {"date D", -1e300, -1, nullptr},
+      {"date D", NAN, -1, nullptr},
+      {"date D", INFINITY, -1, nullptr},
+      {"date D", -INFINITY, -1, nullptr},
+      {"datetime S", last + 0.5, 0, "99991231120000"},
+      // Rounded to the millisecond it is midnight of a day that has no four-digit year.
+      {"datetime S", last + 0.9999999999, -1, nullptr},
+      {"datetime S", first - 1, -1, nullptr},
+      {"datetime S", NAN, -1, nullptr},
+      {"datetime S", INFINITY, -1, nullptr},
+      // Only the time of day is written, so any finite day will do.
+      {"time T", 1e300, 0, "000000"},
+      {"time T", NAN, -1, nullptr},
+      {"time T", -INFINITY, -1, nullptr},
+  };
+  using Setter = int16_t (SCHEMA_FIELD::*)(double);
+  const Setter setters[] = {&SCHEMA_FIELD::SetDouble, &SCHEMA_FIELD::SetDateTime};
+  for (const Case& c : cases) {
+    for (const Setter setter : setters) {
+      TEST_SCALAR field(c.line);
+      ASSERT_EQ(field->SetDouble(0.25), 0);
+      field->SetModified(0);
+      EXPECT_EQ((field.Get()->*setter)(c.value), c.result) << c.line << " " << c.value;
+      if (c.result == 0) {
+        EXPECT_EQ(field.Text(), c.readBack) << c.line << " " << c.value;
+        EXPECT_EQ(field->GetStateByte(), 0x80) << c.line << " " << c.value;
+      } else {
+        // Value, state and modified mark as they were.
+        EXPECT_EQ(field->GetDouble(), 0.25) << c.line << " " << c.value;
+        EXPECT_EQ(field->GetStateByte(), 0x00) << c.line << " " << c.value;
+      }
+    }
+  }
+
+  TEST_SCALAR date("date D");
+  EXPECT_EQ(date->SetLong(INT32_MIN), -1);
+  EXPECT_EQ(date->SetLong(INT32_MAX), -1);
+  EXPECT_EQ(date->GetStateByte(), 0x01);
+  EXPECT_EQ(date->SetLong(static_cast<int32_t>(EncodeDate(9999, 12, 31))), 0);
+  EXPECT_EQ(date.Text(), "99991231");
 }
 
 TEST(DateTimeFieldsTest, EmptyTextsAndQuietSetters) {
@@ -127,6 +182,9 @@ TEST(DateTimeFieldsTest, RangeCountsOnlyWithItsFlag) {
   EXPECT_EQ(date->SetText("20010101"), -1);
   EXPECT_EQ(date->SetTextQuiet("20010101"), -1);
   EXPECT_EQ(date->CheckRange(EncodeDate(2000, 6, 1)), 0);
+  // Not a number compares false with both bounds, and is still refused.
+  EXPECT_EQ(date->CheckRange(NAN), -1);
+  EXPECT_EQ(date->SetDouble(NAN), -1);
   // SetTextNoNotify stores without the range check.
   EXPECT_EQ(date->SetTextNoNotify("20010101"), 0);
   EXPECT_EQ(date->GetDateTime(), EncodeDate(2001, 1, 1));
@@ -134,6 +192,7 @@ TEST(DateTimeFieldsTest, RangeCountsOnlyWithItsFlag) {
   SCHEMA_TIME_FIELD_INFO* timeInfo = new (&pool) SCHEMA_TIME_FIELD_INFO();
   SCHEMA_TIME_FIELD* time = new (&pool) SCHEMA_TIME_FIELD(timeInfo, nullptr);
   EXPECT_EQ(time->CheckRange(-5.0), 0);
+  EXPECT_EQ(time->CheckRange(INFINITY), -1);
 }
 
 }  // namespace

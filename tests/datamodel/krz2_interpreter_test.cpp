@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "datamodel/krz2_reader.h"
+#include "datamodel/krz2_source.h"
 #include "datamodel/schema_field_info.h"
 #include "foundation/pool.h"
 #include "tests/datamodel/schema_fixture.h"
@@ -195,6 +197,18 @@ table Injury
       LoadSource(&other, "union R\n  member 1\ntable Injury\n  text Cause\n", 1);
   ASSERT_NE(injury, nullptr);
   EXPECT_STREQ(injury->Name(), "Injury");
+
+  // Built in the interpreter's own pool, the union keeps its members.
+  ScratchDirectory::WriteFile("U.KRZ",
+                              CompileSource("union R\n  member 1\ntable Injury\n  bool B\n"));
+  POOL own(20000);
+  MEMDM_KRZ2_INTERPRETER* interpreter = new (&own) MEMDM_KRZ2_INTERPRETER("U.KRZ");
+  const auto* unionInfo = static_cast<SCHEMA_UNION_INFO*>(interpreter->InterpretRoot(0));
+  ASSERT_NE(unionInfo, nullptr);
+  ASSERT_EQ(unionInfo->childCount, 1);
+  EXPECT_STREQ(unionInfo->Name(), "R");
+  EXPECT_STREQ(unionInfo->children[0]->Name(), "Injury");
+  delete interpreter;
 }
 
 TEST_F(Krz2InterpreterTest, FlagsWithoutRangeBitsLeaveTheBoundsUnset) {
@@ -291,6 +305,78 @@ TEST_F(Krz2InterpreterTest, EveryTruncationOfTheFileFails) {
   }
 }
 
+TEST_F(Krz2InterpreterTest, ChildCountsBeyondTheTargetPoolFailTheLoad) {
+  // Counts that a damaged file may declare: their child arrays alone outgrow the pool.
+  const char* sources[] = {
+      "table T n=65535\n  bool B\n",
+      "table T\n  aggregate A n=65535\n    bool B\n",
+      "table T\n  list L\n    link K n=65535\n      bool B\n",
+      "union U n=20000\n  member 1\ntable M\n  bool B\n",
+  };
+  POOL small(4096);
+  small.Alloc(3);
+  for (const char* source : sources) {
+    EXPECT_EQ(LoadSource(&small, source), nullptr) << source;
+    EXPECT_EQ(small.Used(), 3) << source;
+  }
+  // A sound table still loads there.
+  EXPECT_NE(LoadSource(&small, "table T\n  bool B\n"), nullptr);
+}
+
+TEST_F(Krz2InterpreterTest, UnionMemberNumbersAreGivenBackOnceResolved) {
+  // Each of the 1,500 inner unions takes its member numbers from the interpreter's pool; kept
+  // together they would not fit there.
+  std::string source = "union Outer\n";
+  for (int i = 0; i < 1500; ++i) source += "  member 1\n";
+  source += "union Inner\n";
+  for (int i = 0; i < 10; ++i) source += "  member 2\n";
+  source += "table Leaf\n  bool B\n";
+  POOL pool(4 << 20);
+  SCHEMA_FIELD_INFO* root = LoadSource(&pool, source);
+  ASSERT_NE(root, nullptr);
+  const auto* outer = static_cast<SCHEMA_UNION_INFO*>(root);
+  ASSERT_EQ(outer->childCount, 1500);
+  for (uint16_t i = 0; i < outer->childCount; ++i) {
+    ASSERT_EQ(outer->children[i]->GetType(), kTypeUnion) << i;
+    const auto* inner = static_cast<SCHEMA_UNION_INFO*>(outer->children[i]);
+    ASSERT_EQ(inner->childCount, 10) << i;
+    for (uint16_t j = 0; j < inner->childCount; ++j) {
+      ASSERT_STREQ(inner->children[j]->Name(), "Leaf") << i << " " << j;
+    }
+  }
+}
+
+TEST_F(Krz2InterpreterTest, SourceNumbersAreDecimalOrHexadecimal) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case read[] = {{"010", 10}, {"08", 8},     {"0", 0},       {"+7", 7},
+                       {"-010", -10}, {"0x1F", 31}, {"0X10", 16}, {"-0x10", -16},
+                       {"2147483647", INT32_MAX},   {"-0x80000000", INT32_MIN}};
+  for (const Case& c : read) {
+    SCHEMA_FIELD_INFO* root =
+        LoadSource(&pool_, std::string("table T\n  long L max=") + c.text + "\n");
+    ASSERT_NE(root, nullptr) << c.text;
+    EXPECT_EQ(static_cast<SCHEMA_LONG_FIELD_INFO*>(ChildInfo(root, "L"))->maximum, c.value)
+        << c.text;
+  }
+  const char* refused[] = {"0x", "0x0x1", "0x-1", "--5", "+-5", "\" 5\"", "5 \"\"", "1e3",
+                           "0b1",  "2147483648", "-0x80000001", "0x10000000000000000", ""};
+  for (const char* text : refused) {
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(CompileKrz2Source(std::string("table T\n  long L max=") + text + "\n", bytes,
+                                   error))
+        << text;
+  }
+  // Entry codes given as numbers are read the same way: 055 is a table, not code 45.
+  SCHEMA_FIELD_INFO* table = LoadSource(&pool_, "055 T\n  0x14 Age max=9\n");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetType(), kTypeTable);
+  EXPECT_EQ(ChildInfo(table, "Age")->GetType(), kTypeByte);
+}
+
 TEST_F(Krz2InterpreterTest, NestingBeyondTheDepthLimitFails) {
   auto nested = [](int levels) {
     std::string source;
@@ -305,8 +391,24 @@ TEST_F(Krz2InterpreterTest, NestingBeyondTheDepthLimitFails) {
 }
 
 TEST_F(Krz2InterpreterTest, UnknownEntryCodeIsFatal) {
-  const std::string bytes = CompileSource("table T\n  bool B\n  99 Odd\n");
-  ExpectFatal([&] { LoadBytes(&pool_, bytes); }, "ProcessType: Unknown type(99)");
+  struct Case {
+    const char* source;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"table T\n  bool B\n  99 Odd\n", "ProcessType: Unknown type(99)"},
+      {"table T\n  7 Gap\n", "ProcessType: Unknown type(7)"},
+      {"table T\n  list L\n    59 Gap\n", "ProcessType: Unknown type(59)"},
+      {"65535 Top\n", "ProcessType: Unknown type(65535)"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = CompileSource(c.source);
+    ExpectFatal([&] { LoadBytes(&pool_, bytes); }, c.text);
+  }
+  // The code decides before anything of its payload is read, even where none follows.
+  std::string cut = CompileSource("table T\n  13 \"\"\n");
+  cut.resize(cut.size() - 2);
+  ExpectFatal([&] { LoadBytes(&pool_, cut); }, "ProcessType: Unknown type(13)");
 }
 
 TEST_F(Krz2InterpreterTest, MissingFileIsFatalWithTheFileLayerMessage) {

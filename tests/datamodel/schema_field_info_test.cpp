@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "foundation/pool.h"
 
 namespace {
@@ -67,6 +69,32 @@ TEST(SchemaFieldInfoTest, TypeSubtypeAndBiuOfEveryClass) {
     EXPECT_EQ(c.info->GetSubType(), c.subType) << c.type;
     EXPECT_EQ(c.info->IsBiuAllowed(), c.biu) << c.type;
   }
+}
+
+TEST(SchemaFieldInfoTest, FitsInPoolCountsHeadersAndPadding) {
+  // Starting levels with every padding the object header can need.
+  for (uint32_t start = 0; start < 8; ++start) {
+    for (const uint16_t count : {uint16_t{0}, uint16_t{1}, uint16_t{100}}) {
+      POOL probe(100000);
+      if (start > 0) probe.Alloc(start);
+      new (&probe) SCHEMA_TABLE_INFO(count);
+      const int32_t needed = probe.Used();
+      POOL exact(needed);
+      if (start > 0) exact.Alloc(start);
+      EXPECT_TRUE(SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(&exact, sizeof(SCHEMA_TABLE_INFO), count))
+          << start << " " << count;
+      new (&exact) SCHEMA_TABLE_INFO(count);
+      POOL tooSmall(needed - 1);
+      if (start > 0) tooSmall.Alloc(start);
+      EXPECT_FALSE(
+          SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(&tooSmall, sizeof(SCHEMA_TABLE_INFO), count))
+          << start << " " << count;
+    }
+  }
+  // 65,535 slots take 524,280 bytes.
+  POOL pool(500000);
+  EXPECT_FALSE(SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(&pool, sizeof(SCHEMA_TABLE_INFO), 65535));
+  EXPECT_FALSE(SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(nullptr, sizeof(SCHEMA_TABLE_INFO), 1));
 }
 
 TEST(SchemaFieldInfoTest, MaskLengthIsTheMaximumLengthAndNamesAreCopies) {
