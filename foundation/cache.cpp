@@ -113,14 +113,17 @@ int16_t CACHE::Load(int32_t record) {
   const int32_t expected = length_ - record < windowSize_ ? length_ - record : windowSize_;
   const int64_t offset = int64_t{record} * recordSize_;
   const bool sequential = build_variant::kSequentialNonDiskHandles && !isDisk_;
-  if (offset > INT32_MAX || FileSeek(handle_, static_cast<int32_t>(offset), 0) < 0) {
+  if (offset > INT32_MAX ||
+      (!isDisk_ && FileSeek(handle_, static_cast<int32_t>(offset), 0) < 0)) {
     // A pipe cannot seek, but a window that directly follows the previous one needs no seek.
     if (!(sequential && record == nextSequentialRecord_)) {
       last_ = -1;
       return IoFailure(LoadFailureWord("load seek"));
     }
   }
-  const int32_t got = FileRead(handle_, buffer_, windowBytes);
+  // A disk file is read at the window's offset in one call; anything else from where it stands.
+  const int32_t got = isDisk_ ? FileReadAt(handle_, static_cast<int32_t>(offset), buffer_, windowBytes)
+                              : FileRead(handle_, buffer_, windowBytes);
   if (got < 0) {
     last_ = -1;
     return IoFailure(LoadFailureWord("load read"));
@@ -160,14 +163,15 @@ int16_t CACHE::Flush() {
   const int64_t offset = int64_t{first_} * recordSize_ + low;
   ClearDirty();
   // Pipes and terminals are written in sequence and cannot seek.
+  int32_t written;
   if (isDisk_) {
-    if (offset > INT32_MAX || FileSeek(handle_, static_cast<int32_t>(offset), 0) < 0) {
-      return IoFailure("flush");
-    }
+    if (offset > INT32_MAX) return IoFailure("flush");
+    written = FileWriteAt(handle_, static_cast<int32_t>(offset), buffer_ + low,
+                          static_cast<uint32_t>(bytes));
+  } else {
+    written = FileWrite(handle_, buffer_ + low, static_cast<uint32_t>(bytes));
   }
-  if (FileWrite(handle_, buffer_ + low, static_cast<uint32_t>(bytes)) != bytes) {
-    return IoFailure("flush");
-  }
+  if (written != bytes) return IoFailure("flush");
   return 0;
 }
 

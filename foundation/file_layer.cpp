@@ -220,6 +220,37 @@ int32_t FileWrite(int32_t handle, const void* buffer, uint32_t count) {
   return static_cast<int32_t>(done);
 }
 
+int32_t FileReadAt(int32_t handle, int32_t offset, void* buffer, uint32_t count) {
+  if (handle < 0 || offset < 0) return -1;
+  if (count > INT32_MAX) count = INT32_MAX;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done, count - done,
+                              static_cast<off_t>(offset) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<int32_t>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t FileWriteAt(int32_t handle, int32_t offset, const void* buffer, uint32_t count) {
+  if (handle < 0 || offset < 0) return -1;
+  if (count > INT32_MAX) count = INT32_MAX;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(handle, static_cast<const char*>(buffer) + done, count - done,
+                               static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += static_cast<uint32_t>(n);
+  }
+  return static_cast<int32_t>(done);
+}
+
 int32_t FileLength(int32_t handle) {
   if (handle < 0) return -1;
   if (!FileIsDisk(handle)) {

@@ -46,6 +46,10 @@ int16_t FileClose(int32_t handle);
 int32_t FileSeek(int32_t handle, int32_t offset, int16_t origin);
 int32_t FileRead(int32_t handle, void* buffer, uint32_t count);
 int32_t FileWrite(int32_t handle, const void* buffer, uint32_t count);
+// Reads or writes at a byte offset in one call, leaving the file position alone: what a seek and
+// a read (or write) do on a disk file, with one system call instead of two.
+int32_t FileReadAt(int32_t handle, int32_t offset, void* buffer, uint32_t count);
+int32_t FileWriteAt(int32_t handle, int32_t offset, const void* buffer, uint32_t count);
 int32_t FileLength(int32_t handle);
 int16_t FileChangeSize(int32_t handle, int32_t length);
 int16_t FileFlush(int32_t handle);

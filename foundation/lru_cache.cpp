@@ -47,8 +47,8 @@ int16_t LRU_CACHE::LoadSlot(SLOT& slot) {
   }
   const int64_t offset = int64_t{slot.block} * recordSize_;
   ++blocksRead_;
-  if (offset > INT32_MAX || FileSeek(handle_, static_cast<int32_t>(offset), 0) < 0 ||
-      FileRead(handle_, slot.buffer, recordSize_) != recordSize_) {
+  if (offset > INT32_MAX ||
+      FileReadAt(handle_, static_cast<int32_t>(offset), slot.buffer, recordSize_) != recordSize_) {
     return IoFailure("ReadBlock");
   }
   return 0;
@@ -57,8 +57,8 @@ int16_t LRU_CACHE::LoadSlot(SLOT& slot) {
 int16_t LRU_CACHE::WriteSlot(SLOT& slot) {
   const int64_t offset = int64_t{slot.block} * recordSize_;
   slot.dirty = 0;
-  if (offset > INT32_MAX || FileSeek(handle_, static_cast<int32_t>(offset), 0) < 0 ||
-      FileWrite(handle_, slot.buffer, recordSize_) != recordSize_) {
+  if (offset > INT32_MAX ||
+      FileWriteAt(handle_, static_cast<int32_t>(offset), slot.buffer, recordSize_) != recordSize_) {
     return IoFailure("FlushBlock");
   }
   return 0;

@@ -103,6 +103,20 @@ TEST_F(FileLayerTest, CreationRulesOfTheOpenModes) {
   EXPECT_EQ(FileDelete("keep"), -1);
 }
 
+TEST_F(FileLayerTest, PositionedReadsAndWritesLeaveThePositionAlone) {
+  const int32_t h = FileOpen("p", AccessOfMode(kOpenReadWriteNew));
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(FileWrite(h, "0123456789", 10), 10);
+  EXPECT_EQ(FileWriteAt(h, 2, "ab", 2), 2);
+  char buffer[8] = {};
+  EXPECT_EQ(FileReadAt(h, 1, buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "1ab4");
+  EXPECT_EQ(FileReadAt(h, 8, buffer, 4), 2);  // short at the end of the file
+  EXPECT_EQ(FileSeek(h, 0, 1), 10);
+  EXPECT_EQ(FileReadAt(h, -1, buffer, 1), -1);
+  FileClose(h);
+}
+
 TEST_F(FileLayerTest, DirectoriesDoNotOpenAsFiles) {
   mkdir("d", 0777);
   EXPECT_EQ(FileOpen("d", kAccessRead), -1);
