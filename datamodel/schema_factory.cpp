@@ -1,10 +1,12 @@
 // STANDARD_SCHEMA_FACTORY: descriptor type code (and text subtype) to field value class.
 #include "datamodel/schema_factory.h"
 
+#include "datamodel/array_fields.h"
 #include "datamodel/blob_fields.h"
 #include "datamodel/bool_field.h"
 #include "datamodel/container_fields.h"
 #include "datamodel/date_time_fields.h"
+#include "datamodel/list_fields.h"
 #include "datamodel/numeric_fields.h"
 #include "datamodel/text_fields.h"
 #include "foundation/fatal_error.h"
@@ -78,6 +80,15 @@ SCHEMA_FIELD* STANDARD_SCHEMA_FACTORY::CreateFieldInPool(POOL* pool, const SCHEM
     case kTypeBlob:
       return new (pool) SCHEMA_BLOB_FIELD(static_cast<const SCHEMA_BLOB_FIELD_INFO*>(info),
                                           blobDataFactory_, parent);
+    case kTypeArray:
+      return new (pool)
+          SCHEMA_ARRAY_FIELD(static_cast<const SCHEMA_ARRAY_FIELD_INFO*>(info), this, parent);
+    case kTypeList:
+      return new (pool) SCHEMA_LIST_FIELD(static_cast<const SCHEMA_LIST_FIELD_INFO*>(info), this,
+                                          listDataFactory_, parent);
+    case kTypeListArray:
+      return new (pool) SCHEMA_LIST_ARRAY_FIELD(
+          static_cast<const SCHEMA_LIST_ARRAY_FIELD_INFO*>(info), this, parent);
     case kTypeLink:
       return new (pool)
           SCHEMA_LINK_FIELD(static_cast<const SCHEMA_LINK_FIELD_INFO*>(info), this, parent);

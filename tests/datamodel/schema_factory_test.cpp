@@ -133,10 +133,7 @@ TEST(SchemaFactoryTest, UnknownTypesAndSubtypesAreFatal) {
     uint16_t type;
     const char* text;
   };
-  const Case cases[] = {
-      {kTypeArray, "Unknown field type - 15"},     {kTypeList, "Unknown field type - 16"},
-      {kTypeListArray, "Unknown field type - 17"}, {22, "Unknown field type - 22"},
-      {65535, "Unknown field type - 65535"}};
+  const Case cases[] = {{22, "Unknown field type - 22"}, {65535, "Unknown field type - 65535"}};
   POOL pool(4096);
   STANDARD_SCHEMA_FACTORY* factory = new (&pool) STANDARD_SCHEMA_FACTORY(nullptr, nullptr, &pool);
   for (const Case& c : cases) {

@@ -41,4 +41,17 @@ inline constexpr uint16_t kSectionNameLength = 220;
 // buffer and any other source through a 63-character text.
 inline constexpr bool kAssignCopiesThroughTextOnly = false;
 
+// Data model: lists, fixed arrays and list-arrays.
+// A list copies itself raw (CopyFrom row by row, rows started for that copy reset without a
+// report) and its memory row storage keeps rows with CopyFrom.
+inline constexpr bool kListCopiesRowsRaw = true;
+// A list-array has the busy states 3 to 6: navigation is refused with an error text while its
+// rows change, and the fields of loaded, stored, deleted and blanked rows are reported upward.
+inline constexpr bool kListArrayReportsRows = true;
+// Assign into a fixed array keeps blank source elements in place when the array keeps positions;
+// a list-array takes every row of a list and is positioned on its first row afterwards.
+inline constexpr bool kArrayAssignKeepsPositions = true;
+// Every recount of a list-array's rows writes the information "LastNonblankRow\n".
+inline constexpr bool kListArrayLogsRecount = false;
+
 }  // namespace build_variant

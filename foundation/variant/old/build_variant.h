@@ -37,4 +37,17 @@ inline constexpr uint16_t kSectionNameLength = 48;
 // Assign copies every valued source through GetTextBuffer and SetTextFromBuffer.
 inline constexpr bool kAssignCopiesThroughTextOnly = true;
 
+// Data model: lists, fixed arrays and list-arrays.
+// Fields have no raw copy for lists: a list's CopyFrom is its Assign, every new row is blanked
+// with a report, and the memory row storage keeps rows with Assign.
+inline constexpr bool kListCopiesRowsRaw = false;
+// A list-array knows only idle, loading and storing: First, Prev, Next and Last answer -1 while
+// a row loads, Goto is never refused, and no row is reported upward.
+inline constexpr bool kListArrayReportsRows = false;
+// Assign into a fixed array or a list-array skips every blank source element, and a list-array
+// recounts its rows on next use instead of being positioned.
+inline constexpr bool kArrayAssignKeepsPositions = false;
+// Every recount of a list-array's rows writes the information "LastNonblankRow\n".
+inline constexpr bool kListArrayLogsRecount = true;
+
 }  // namespace build_variant

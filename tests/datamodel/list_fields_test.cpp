@@ -1,0 +1,431 @@
+#include "datamodel/list_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "build_variant.h"
+#include "tests/datamodel/list_record_fixture.h"
+#include "tests/support/expect_fatal.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr const char* kRecord = R"(
+table T
+  list Items
+    aggregate Item
+      alpha A max=10
+      digits B max=5
+  list Others
+    aggregate Item
+      alpha A max=10
+      digits B max=5
+  list Codes rows=2
+    string Code max=5
+  list Groups
+    aggregate Group
+      alpha Name max=10
+      list Members
+        digits Member max=3
+)";
+
+class ListFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(record_.Root(), nullptr);
+    items_ = record_.As<SCHEMA_LIST_FIELD>("Items");
+    others_ = record_.As<SCHEMA_LIST_FIELD>("Others");
+  }
+
+  // Appends and saves one row per text "A,B" ("" for a row saved blank).
+  void AddRows(SCHEMA_LIST_FIELD* list, const Rows& rows) {
+    for (const std::string& row : rows) {
+      ASSERT_EQ(list->AppendRow(), 0);
+      if (!row.empty()) {
+        const size_t comma = row.find(',');
+        SetChild(list->CurrentElement(), "A", row.substr(0, comma).c_str());
+        SetChild(list->CurrentElement(), "B", row.substr(comma + 1).c_str());
+      }
+      ASSERT_EQ(list->SaveRow(), 0);
+    }
+  }
+  std::string Current(SCHEMA_LIST_FIELD* list) { return TextOf(list->CurrentElement()); }
+
+  LIST_RECORD record_{kRecord};
+  SCHEMA_LIST_FIELD* items_ = nullptr;
+  SCHEMA_LIST_FIELD* others_ = nullptr;
+};
+
+TEST_F(ListFieldTest, ANewListHoldsAPendingBlankRow) {
+  EXPECT_EQ(items_->Count(), 0);
+  EXPECT_EQ(items_->CurrentIndex(), 0);
+  EXPECT_TRUE(items_->HasPendingRow());
+  EXPECT_EQ(items_->CurrentElement()->IsBlank(), 1);
+  EXPECT_EQ(items_->CurrentElement()->GetParent(), items_);
+  EXPECT_EQ(items_->IsBlank(), 1);
+  EXPECT_EQ(items_->IsValued(), 0);
+  EXPECT_EQ(items_->First(), -1);
+  EXPECT_EQ(items_->Last(), -1);
+  EXPECT_TRUE(items_->HasPendingRow());
+  EXPECT_EQ(items_->CurrentIndex(), 0);
+  EXPECT_EQ(items_->IsModified(), 0);
+}
+
+TEST_F(ListFieldTest, RowsAreStoredBySaveRowAndMarkTheListOnlyThen) {
+  CHANGE_LOG log;
+  log.Watch(record_.Root());
+  ASSERT_EQ(items_->AppendRow(), 0);
+  SetChild(items_->CurrentElement(), "A", "x");
+  // The edit travels up without marking the list or its table.
+  EXPECT_EQ(log.seen, Rows{"T>A"});
+  EXPECT_EQ(items_->IsModified(), 0);
+  EXPECT_EQ(record_.Root()->IsModified(), 0);
+  ASSERT_EQ(items_->SaveRow(), 0);
+  EXPECT_EQ(items_->IsModified(), 1);
+  EXPECT_EQ(record_.Root()->IsModified(), 1);
+  EXPECT_EQ(log.seen, (Rows{"T>A", "T>Items"}));
+  AddRows(items_, {"y,1", "z,2"});
+  EXPECT_EQ(items_->Count(), 3);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,", "y,1", "z,2"}));
+  // Every row was appended since the list was made: the storage has no current row.
+  EXPECT_EQ(items_->CurrentIndex(), -1);
+  EXPECT_EQ(Current(items_), "z,2");
+  EXPECT_EQ(items_->IsValued(), 1);
+  EXPECT_EQ(items_->IsBlank(), 0);
+}
+
+TEST_F(ListFieldTest, AMoveCommitsTheEditedRowFirst) {
+  AddRows(items_, {"x,0", "y,1", "z,2"});
+  ASSERT_EQ(items_->First(), 0);
+  EXPECT_EQ(Current(items_), "x,0");
+  EXPECT_EQ(items_->CurrentElement()->IsModified(), 0);
+  SetChild(items_->CurrentElement(), "A", "q");
+  ASSERT_EQ(items_->Next(), 0);
+  EXPECT_EQ(Current(items_), "y,1");
+  EXPECT_EQ(StoredRows(items_), (Rows{"q,0", "y,1", "z,2"}));
+  // An unchanged row is not stored again.
+  items_->SetModified(0);
+  ASSERT_EQ(items_->Prev(), 0);
+  EXPECT_EQ(items_->IsModified(), 0);
+  EXPECT_EQ(Current(items_), "q,0");
+  EXPECT_EQ(items_->Prev(), -1);
+  EXPECT_EQ(items_->CurrentIndex(), 0);
+}
+
+TEST_F(ListFieldTest, CurrentIndexThroughASequenceOfOperations) {
+  struct Step {
+    const char* what;
+    std::function<int16_t()> operation;
+    int16_t result;
+    int32_t index;
+    int32_t count;
+    bool pending;
+  };
+  auto edit = [this](const char* a) {
+    return [this, a] { return Child(items_->CurrentElement(), "A")->SetText(a); };
+  };
+  const Step steps[] = {
+      {"edit the first pending row", edit("a"), 0, 0, 0, true},
+      {"save it", [this] { return items_->SaveRow(); }, 0, -1, 1, false},
+      {"append", [this] { return items_->AppendRow(); }, 0, 1, 1, true},
+      {"edit", edit("b"), 0, 1, 1, true},
+      {"save", [this] { return items_->SaveRow(); }, 0, -1, 2, false},
+      {"first", [this] { return items_->First(); }, 0, 0, 2, false},
+      {"next", [this] { return items_->Next(); }, 0, 1, 2, false},
+      {"next past the end", [this] { return items_->Next(); }, -1, 1, 2, false},
+      {"append", [this] { return items_->AppendRow(); }, 0, 2, 2, true},
+      {"goto count keeps the pending row", [this] { return items_->Goto(2); }, 0, 2, 2, true},
+      {"edit", edit("c"), 0, 2, 2, true},
+      {"next commits the row and moves on to it", [this] { return items_->Next(); }, 0, 2, 3,
+       false},
+      {"goto count without a pending row", [this] { return items_->Goto(3); }, -1, 2, 3, false},
+      {"goto -1", [this] { return items_->Goto(-1); }, -1, 2, 3, false},
+      {"goto 0", [this] { return items_->Goto(0); }, 0, 0, 3, false},
+      {"last", [this] { return items_->Last(); }, 0, 2, 3, false},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.operation(), step.result) << step.what;
+    EXPECT_EQ(items_->CurrentIndex(), step.index) << step.what;
+    EXPECT_EQ(items_->Count(), step.count) << step.what;
+    EXPECT_EQ(items_->HasPendingRow(), step.pending) << step.what;
+  }
+  EXPECT_EQ(StoredRows(items_), (Rows{"a,", "b,", "c,"}));
+}
+
+TEST_F(ListFieldTest, DeleteRowAtEachPosition) {
+  struct Case {
+    Rows rows;
+    int32_t position;
+    Rows after;
+    int32_t index;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"x,0", "y,1", "z,2"}, 0, {"y,1", "z,2"}, 0, "y,1"},
+      {{"x,0", "y,1", "z,2"}, 1, {"x,0", "z,2"}, 1, "z,2"},
+      {{"x,0", "y,1", "z,2"}, 2, {"x,0", "y,1"}, 1, "y,1"},
+      // The only row: the list is empty again with a blank pending row.
+      {{"x,0"}, 0, {}, 0, ","},
+  };
+  for (const Case& c : cases) {
+    items_->Reset();
+    AddRows(items_, c.rows);
+    ASSERT_EQ(items_->Goto(c.position), 0);
+    items_->SetModified(0);
+    EXPECT_EQ(items_->DeleteRow(), 0) << c.position;
+    EXPECT_EQ(StoredRows(items_), c.after) << c.position;
+    EXPECT_EQ(items_->CurrentIndex(), c.index) << c.position;
+    EXPECT_EQ(Current(items_), c.shown) << c.position;
+    EXPECT_EQ(items_->HasPendingRow(), c.after.empty()) << c.position;
+    EXPECT_EQ(items_->IsModified(), 1) << c.position;
+    EXPECT_EQ(items_->CurrentElement()->IsModified(), 0) << c.position;
+  }
+}
+
+TEST_F(ListFieldTest, DeletingAnEditedPendingRowStoresNothing) {
+  AddRows(items_, {"x,0", "y,1"});
+  ASSERT_EQ(items_->AppendRow(), 0);
+  SetChild(items_->CurrentElement(), "A", "q");
+  ASSERT_EQ(items_->DeleteRow(), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1"}));
+  EXPECT_EQ(items_->CurrentIndex(), 1);
+  EXPECT_EQ(Current(items_), "y,1");
+  // On an empty list a fresh blank row is pending again.
+  SetChild(others_->CurrentElement(), "A", "q");
+  ASSERT_EQ(others_->DeleteRow(), 0);
+  EXPECT_EQ(others_->Count(), 0);
+  EXPECT_TRUE(others_->HasPendingRow());
+  EXPECT_EQ(others_->CurrentElement()->IsBlank(), 1);
+  // A pending row that was edited and reverted is blank and stays pending.
+  SetChild(others_->CurrentElement(), "A", "r");
+  ASSERT_EQ(others_->RevertRow(), 0);
+  EXPECT_EQ(others_->CurrentElement()->IsBlank(), 1);
+  EXPECT_TRUE(others_->HasPendingRow());
+  // RevertRow of a stored row copies the stored row in again.
+  ASSERT_EQ(items_->First(), 0);
+  SetChild(items_->CurrentElement(), "A", "r");
+  ASSERT_EQ(items_->RevertRow(), 0);
+  EXPECT_EQ(Current(items_), "x,0");
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1"}));
+}
+
+TEST_F(ListFieldTest, ABoundedListRefusesARowPastItsMaximum) {
+  SCHEMA_LIST_FIELD* codes = record_.As<SCHEMA_LIST_FIELD>("Codes");
+  auto* storage = static_cast<MEM_LIST_DATA_INTERFACE*>(codes->Storage());
+  EXPECT_EQ(storage->Capacity(), 2);
+  for (const char* code : {"c1", "c2"}) {
+    ASSERT_EQ(codes->AppendRow(), 0);
+    ASSERT_EQ(codes->CurrentElement()->SetText(code), 0);
+    ASSERT_EQ(codes->SaveRow(), 0);
+  }
+  ASSERT_EQ(codes->First(), 0);
+  EXPECT_EQ(codes->AppendRow(), -1);
+  EXPECT_EQ(codes->CurrentIndex(), 0);
+  EXPECT_EQ(TextOf(codes->CurrentElement()), "c1");
+  EXPECT_EQ(codes->Count(), 2);
+  EXPECT_EQ(storage->Capacity(), 2);
+}
+
+TEST_F(ListFieldTest, AnUnboundedListGrowsSevenRowsAtATimeAndKeepsEveryRow) {
+  auto* storage = static_cast<MEM_LIST_DATA_INTERFACE*>(items_->Storage());
+  std::vector<int32_t> capacities{storage->Capacity()};
+  constexpr int kRows = 1000;
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_EQ(items_->AppendRow(), 0);
+    std::string letters;
+    for (int n = i; n > 0 || letters.empty(); n /= 26) letters += static_cast<char>('a' + n % 26);
+    SetChild(items_->CurrentElement(), "A", letters.c_str());
+    SetChild(items_->CurrentElement(), "B", std::to_string(i).c_str());
+    ASSERT_EQ(items_->SaveRow(), 0);
+    if (storage->Capacity() != capacities.back()) capacities.push_back(storage->Capacity());
+  }
+  EXPECT_EQ(capacities[0], 5);
+  EXPECT_EQ(capacities[1], 12);
+  EXPECT_EQ(capacities[2], 19);
+  EXPECT_EQ(items_->Count(), kRows);
+  int i = 0;
+  for (int16_t moved = items_->First(); moved >= 0; moved = items_->Next(), ++i) {
+    ASSERT_EQ(TextOf(Child(items_->CurrentElement(), "B")), std::to_string(i));
+  }
+  EXPECT_EQ(i, kRows);
+}
+
+TEST_F(ListFieldTest, AssignTakesTheNonBlankRowsAndPutsTheSourceBack) {
+  AddRows(others_, {"x,0", "", "z,2"});
+  struct Case {
+    int32_t sourcePosition;  // -1: left where the appends left it
+    int32_t sourceAfter;
+  };
+  const Case cases[] = {{-1, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    if (c.sourcePosition >= 0) {
+      ASSERT_EQ(others_->Goto(c.sourcePosition), 0);
+    }
+    items_->SetModified(0);
+    EXPECT_EQ(items_->Assign(others_), 0);
+    EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "z,2"}));
+    EXPECT_EQ(items_->IsModified(), 1);
+    EXPECT_EQ(others_->CurrentIndex(), c.sourceAfter);
+  }
+  // Only a repeating field is a source of rows.
+  EXPECT_EQ(items_->Assign(record_.Root()), -1);
+}
+
+TEST_F(ListFieldTest, CopyFromCopiesRowsWithoutMarkingTheList) {
+  AddRows(others_, {"x,0", "", "z,2"});
+  AddRows(items_, {"q,9"});
+  items_->SetModified(0);
+  EXPECT_EQ(items_->CopyFrom(others_), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "z,2"}));
+  // Without a raw copy of fields, the list's copy is its Assign.
+  EXPECT_EQ(items_->IsModified(), build_variant::kListCopiesRowsRaw ? 0 : 1);
+}
+
+TEST_F(ListFieldTest, GetRowAtReadsARowAndLeavesTheListWhereItWas) {
+  AddRows(items_, {"x,0", "y,1", "z,2"});
+  POOL scratch(4096);
+  SCHEMA_FIELD* target =
+      record_.Factory()->CreateFieldInPool(&scratch, items_->ElementInfo(), nullptr);
+  ASSERT_EQ(items_->First(), 0);
+  EXPECT_EQ(items_->GetRowAt(2, target), 0);
+  EXPECT_EQ(TextOf(target), "z,2");
+  EXPECT_EQ(items_->CurrentIndex(), 0);
+  EXPECT_EQ(Current(items_), "x,0");
+  EXPECT_EQ(items_->GetRowAt(3, target), -1);
+  EXPECT_EQ(TextOf(target), "z,2");
+  delete target;
+}
+
+TEST_F(ListFieldTest, GetRowAtWithoutACurrentRowLeavesNoneSoNoRowIsOverwritten) {
+  AddRows(items_, {"x,0", "y,1", "z,2"});
+  ASSERT_EQ(items_->CurrentIndex(), -1);
+  POOL scratch(4096);
+  SCHEMA_FIELD* target =
+      record_.Factory()->CreateFieldInPool(&scratch, items_->ElementInfo(), nullptr);
+  ASSERT_EQ(items_->GetRowAt(1, target), 0);
+  EXPECT_EQ(TextOf(target), "y,1");
+  EXPECT_EQ(items_->CurrentIndex(), -1);
+  // The current-row field still holds the last appended row; with no current row its edit has
+  // nowhere to be stored, and row 1 must not receive it.
+  SetChild(items_->CurrentElement(), "A", "q");
+  EXPECT_EQ(items_->First(), -1);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1", "z,2"}));
+  delete target;
+}
+
+TEST_F(ListFieldTest, ARowThatTheConvertingCopyRefusesStillMovesWhole) {
+  // A row stored raw: SetTextNoNotify skips the letters-only check that Assign applies.
+  AddRows(items_, {"x,0"});
+  ASSERT_EQ(items_->AppendRow(), 0);
+  ASSERT_EQ(Child(items_->CurrentElement(), "A")->SetTextNoNotify("12"), 0);
+  SetChild(items_->CurrentElement(), "B", "1");
+  if constexpr (!build_variant::kListCopiesRowsRaw) {
+    // Rows are stored with Assign, which refuses the row; the refused append does not stay
+    // armed, so a later delete still deletes.
+    EXPECT_EQ(items_->SaveRow(), -1);
+    EXPECT_EQ(items_->Count(), 1);
+    ASSERT_EQ(items_->RevertRow(), 0);
+    ASSERT_EQ(items_->Last(), 0);
+    EXPECT_EQ(items_->DeleteRow(), 0);
+    EXPECT_EQ(items_->Count(), 0);
+    return;
+  }
+  ASSERT_EQ(items_->SaveRow(), 0);
+  AddRows(items_, {"z,2"});
+  ASSERT_EQ(items_->First(), 0);
+  EXPECT_EQ(items_->Next(), 0);
+  EXPECT_EQ(Current(items_), "12,1");
+  ASSERT_EQ(items_->First(), 0);
+  ASSERT_EQ(items_->DeleteRow(), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"12,1", "z,2"}));
+  EXPECT_EQ(Current(items_), "12,1");
+}
+
+TEST_F(ListFieldTest, BlankingResettingAndTheirReports) {
+  CHANGE_LOG log;
+  log.Watch(record_.Root());
+  AddRows(items_, {"x,0", "y,1"});
+  ASSERT_EQ(items_->First(), 0);
+  record_.Root()->SetModified(0);
+  log.seen.clear();
+  EXPECT_EQ(items_->SetBlank(), 0);
+  EXPECT_EQ(items_->Count(), 0);
+  EXPECT_TRUE(items_->HasPendingRow());
+  EXPECT_EQ(items_->CurrentElement()->IsBlank(), 1);
+  EXPECT_EQ(items_->CurrentElement()->IsModified(), 0);
+  EXPECT_EQ(items_->IsModified(), 1);
+  EXPECT_EQ(log.seen, (Rows{"T>A", "T>B", "T>Items"}));
+
+  AddRows(items_, {"x,0"});
+  log.seen.clear();
+  items_->Reset();
+  EXPECT_EQ(items_->Count(), 0);
+  EXPECT_EQ(items_->IsModified(), 0);
+  EXPECT_EQ(items_->CurrentElement()->IsBlank(), 1);
+  EXPECT_TRUE(items_->HasPendingRow());
+  AddRows(items_, {"x,0"});
+  log.seen.clear();
+  items_->SetBlankQuiet();
+  EXPECT_EQ(items_->Count(), 0);
+  EXPECT_EQ(items_->CurrentElement()->IsBlank(), 1);
+  EXPECT_TRUE(log.seen.empty());
+  // Blanking a list without stored rows blanks the pending row but does not mark the list.
+  SetChild(items_->CurrentElement(), "A", "q");
+  items_->SetModified(0);
+  EXPECT_EQ(items_->SetBlank(), 0);
+  EXPECT_EQ(items_->IsModified(), 0);
+}
+
+TEST_F(ListFieldTest, RowsMayHoldListsOfTheirOwn) {
+  SCHEMA_LIST_FIELD* groups = record_.As<SCHEMA_LIST_FIELD>("Groups");
+  // Enough rows for two growths of the outer storage, each row holding a list of its own.
+  constexpr int kGroups = 14;
+  for (int g = 0; g < kGroups; ++g) {
+    ASSERT_EQ(groups->AppendRow(), 0);
+    SCHEMA_FIELD* row = groups->CurrentElement();
+    SetChild(row, "Name", std::string(1, static_cast<char>('a' + g)).c_str());
+    auto* members = static_cast<SCHEMA_LIST_FIELD*>(Child(row, "Members"));
+    for (int m = 0; m <= g % 3; ++m) {
+      ASSERT_EQ(members->AppendRow(), 0);
+      ASSERT_EQ(members->CurrentElement()->SetText(std::to_string(g * 10 + m).c_str()), 0);
+      ASSERT_EQ(members->SaveRow(), 0);
+    }
+    ASSERT_EQ(groups->SaveRow(), 0);
+  }
+  int g = 0;
+  for (int16_t moved = groups->First(); moved >= 0; moved = groups->Next(), ++g) {
+    Rows expected;
+    for (int m = 0; m <= g % 3; ++m) expected.push_back(std::to_string(g * 10 + m));
+    auto* members = static_cast<SCHEMA_LIST_FIELD*>(Child(groups->CurrentElement(), "Members"));
+    EXPECT_EQ(StoredRows(members), expected) << g;
+  }
+  EXPECT_EQ(g, kGroups);
+}
+
+TEST(ListFieldStorageTest, TheStorageComesFromTheFactoryAndItsPool) {
+  POOL storagePool(100000);
+  {
+    LIST_RECORD record(kRecord, 0, 400000, &storagePool);
+    ASSERT_NE(record.Root(), nullptr);
+    auto* items = record.As<SCHEMA_LIST_FIELD>("Items");
+    EXPECT_EQ(PoolOf(items->Storage()), &storagePool);
+    EXPECT_EQ(PoolOf(items->CurrentElement()), record.Pool());
+  }
+  EXPECT_EQ(storagePool.Used(), 0);
+  // A schema factory without a list storage factory cannot make a list.
+  ExpectFatal(
+      [] {
+        POOL pool(8192);
+        auto* info = new (&pool) SCHEMA_LIST_FIELD_INFO(new (&pool) SCHEMA_STRING_FIELD_INFO(5, 0));
+        info->SetName("Items");
+        auto* factory = new (&pool) STANDARD_SCHEMA_FACTORY(nullptr, nullptr, &pool);
+        factory->CreateField(info, nullptr);
+      },
+      "No row storage for list Items");
+}
+
+}  // namespace
