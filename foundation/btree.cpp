@@ -348,7 +348,15 @@ int16_t BTREE::Find(const char* key, int16_t mode, int32_t* index) {
   // A key handed back by GetKey lives in the node buffer, which the search overwrites.
   const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
   if (k >= node_ && k < node_ + 3 * blockSize_ + kGuardBytes) {
-    std::memcpy(searchKey_, k, static_cast<size_t>(keyLength_(key)));
+    // The copy holds at most the file's maximum key. A longer one is no key of this file (a
+    // stale pointer, or one measured under other key functions) and equals no entry.
+    const int32_t length = keyLength_(key);
+    if (length < 1 || length > maxKey_) {
+      ResetPosition(mode == 1 ? kAfterLast : kBeforeFirst);
+      if (index != nullptr) *index = state_;
+      return 1;
+    }
+    std::memcpy(searchKey_, k, static_cast<size_t>(length));
     key = reinterpret_cast<const char*>(searchKey_);
   }
   int16_t leaf;
@@ -514,8 +522,14 @@ int32_t BTREE::AllocateBlock() {
   if (firstFree_ != 0) {
     const int32_t block = static_cast<int32_t>(firstFree_);
     if (block <= 0 || block >= cache_->Length()) InvalidPointer(block);
-    std::memset(header_, 0, 4);
+    std::memset(header_, 0, static_cast<size_t>(blockSize_));
     cache_->ReadRecord(header_, block);
+    // A free block is zero behind its link. Anything else there means the chain leads into a
+    // live node (a damaged file, or a header whose chain is older than its nodes), which the
+    // caller would overwrite.
+    for (int32_t at = 4; at < blockSize_; ++at) {
+      if (header_[at] != 0) InvalidPointer(block);
+    }
     firstFree_ = GetU32(header_);
     headerChanged_ = 1;
     return block;

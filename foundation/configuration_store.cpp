@@ -74,12 +74,15 @@ void CONFIGURATION_STORE::SelectPartition(int16_t partition) {
   }
 }
 
+// A number written with "%3hu" is padded with blanks in front, so they count as part of the
+// three characters.
 bool CONFIGURATION_STORE::ParseSectionNumber(const char* value, uint16_t* number) {
+  int at = 0;
+  while (at < 3 && value[at] == ' ') ++at;
   uint16_t result = 0;
   int digits = 0;
-  while (digits < 3 && value[digits] >= '0' && value[digits] <= '9') {
-    result = static_cast<uint16_t>(result * 10 + (value[digits] - '0'));
-    ++digits;
+  for (; at < 3 && value[at] >= '0' && value[at] <= '9'; ++at, ++digits) {
+    result = static_cast<uint16_t>(result * 10 + (value[at] - '0'));
   }
   if (digits == 0) return false;
   *number = result;

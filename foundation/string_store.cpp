@@ -109,17 +109,20 @@ int16_t STRING_STORE::Get(const char* key, char* buffer, uint16_t size) {
   return 0;
 }
 
-// A key that the cut rules shorten is stored, and found afterwards, in its cut form only.
+// A key that the cut rules shorten is stored, and found afterwards, in its cut form only, so
+// it is looked up in that form: a second insert of the same long key then meets the first.
 int16_t STRING_STORE::Insert(const char* key, const char* value) {
-  if (btree_ == nullptr || btree_->Find(key, 2, nullptr) == 0) return -1;
+  if (btree_ == nullptr) return -1;
   const int16_t cut = ComposeRecord(record_, key, value);
+  if (btree_->Find(record_, 2, nullptr) == 0) return -1;
   btree_->Insert(record_, 0, 2);
   return cut;
 }
 
 int16_t STRING_STORE::Update(const char* key, const char* value) {
-  if (btree_ == nullptr || btree_->Find(key, 2, nullptr) != 0) return -1;
+  if (btree_ == nullptr) return -1;
   const int16_t cut = ComposeRecord(record_, key, value);
+  if (btree_->Find(record_, 2, nullptr) != 0) return -1;
   btree_->Replace(record_, 0, 2);
   return cut;
 }

@@ -205,6 +205,9 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
   unterminated[192 + 11] = 'y';  // the zero after "x" in block 3
   std::string freeOutside = with(4, 50, true);
   PutLittle32(freeOutside, 8, 50 + 1 + 16);
+  // The chain's first block is the live leaf 3, which the split below would take and overwrite.
+  std::string freeIsLive = with(4, 3, true);
+  PutLittle32(freeIsLive, 8, 3 + 1 + 16);
   struct Case {
     const char* what;
     std::string bytes;
@@ -222,6 +225,7 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
       {"negative index value", with(128 + 6, 0x80000000u, true), "BTREE: Invalid internal node"},
       {"a child that is its own parent", with(64 + 12, 1, true), "BTREE: Invalid pointer (1, 4)"},
       {"free chain outside the file", freeOutside, "BTREE: Invalid pointer (50, 4)"},
+      {"free chain into a live node", freeIsLive, "BTREE: Invalid pointer (3, 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +267,26 @@ TEST(BtreeTest, InsertRefusesOverlongKeysAndNegativeIndexes) {
     BTREE* tree = OpenTree(pool, "k.idx");
     tree->Insert(std::string(246, 'k').c_str(), 0, 0);  // 247 bytes with its zero
     EXPECT_EQ(tree->Find(std::string(246, 'k').c_str(), 1, nullptr), 0);
+    delete tree;
+  }
+  {
+    // A pointer into the node buffer that runs on past the key, through the index value 'AAAA'
+    // in front of it: longer than any key of the file, so it is refused, not copied.
+    BTREE* tree = OpenTree(pool, "k.idx");
+    tree->Insert(std::string(246, 'm').c_str(), 0x41414141, 0);
+    ASSERT_EQ(tree->Find(std::string(246, 'm').c_str(), 1, nullptr), 0);
+    const char* runOn = tree->GetKey() - 4;
+    int32_t index = 0;
+    EXPECT_EQ(tree->Find(runOn, 1, &index), 1);
+    EXPECT_EQ(index, BTREE::kAfterLast);
+    EXPECT_EQ(tree->GetKey(), nullptr);
+    ASSERT_EQ(tree->Find(std::string(246, 'm').c_str(), 1, nullptr), 0);
+    EXPECT_EQ(tree->Find(tree->GetKey() - 4, 0, &index), 1);
+    EXPECT_EQ(index, BTREE::kBeforeFirst);
+    // A key of the node buffer within the limit is still found.
+    ASSERT_EQ(tree->Find(std::string(246, 'm').c_str(), 1, nullptr), 0);
+    EXPECT_EQ(tree->Find(tree->GetKey(), 0, &index), 0);
+    EXPECT_EQ(index, 0x41414141);
     delete tree;
   }
   ExpectFatal(

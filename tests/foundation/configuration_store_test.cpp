@@ -46,9 +46,13 @@ const std::string kKey46(46, 'q');
 
 // Sections B (number 0) and A (number 1).
 std::vector<Raw> TwoSections() {
-  return {{0, "Num Sections", "002"}, {1, "B", "000"},       {1, "A", "001"},
-          {2, "000Dll", "b.so"},      {2, "001Path", "a"},   {2, "000" + kKey45, "1"},
-          {2, "000" + kKey46, "1"}};
+  std::vector<Raw> records = {{0, "Num Sections", "002"}, {1, "B", "000"},
+                              {1, "A", "001"},            {2, "000Dll", "b.so"},
+                              {2, "001Path", "a"},        {2, "000" + kKey45, "1"}};
+  // The older store cuts keys to 48 characters: there the 46-character key's record would be
+  // the 45-character one's.
+  if constexpr (build_variant::kNewerFoundation) records.push_back({2, "000" + kKey46, "1"});
+  return records;
 }
 
 TEST(ConfigurationStoreTest, SelectsSectionsAndTestsKeys) {
@@ -81,6 +85,31 @@ TEST(ConfigurationStoreTest, SelectsSectionsAndTestsKeys) {
   EXPECT_EQ(store->Close(), 0);
   delete store;
   EXPECT_EQ(pool.Used(), 0);
+}
+
+TEST(ConfigurationStoreTest, ReadsSectionNumbersFromTheirFirstThreeCharacters) {
+  struct Case {
+    const char* value;
+    int16_t number;  // -1: no number
+  };
+  const Case cases[] = {
+      {"007", 7},    {"  5", 5},  {" 12", 12},  {"5", 5},   {"12x", 12}, {"1234", 123},
+      {" 7 9", 7},   {"   9", -1}, {"   ", -1}, {"", -1},   {"x12", -1}, {" -1", -1},
+  };
+  ScratchDirectory directory;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    WriteStore("s.dat", {{1, "S", c.value}});
+    POOL pool(kPoolSize);
+    CONFIGURATION_STORE* store = OpenStore(pool, "s.dat", 1);
+    EXPECT_EQ(store->SelectSection("S"), c.number);
+    EXPECT_EQ(store->FirstSection(), c.number < 0 ? -1 : 0);
+    if (c.number >= 0) {
+      EXPECT_EQ(store->CurrentSection(), c.number);
+    }
+    store->Close();
+    delete store;
+  }
 }
 
 TEST(ConfigurationStoreTest, HoldsSectionNamesUpToTheFoundationsLength) {

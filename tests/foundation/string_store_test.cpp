@@ -128,6 +128,8 @@ TEST(StringStoreTest, CutsRecordsByTheFoundationsRules) {
       {49, 100, 0, 49, 100, 48, 100},
       {100, 140, 0, 100, 140, 48, 140},
       {241, 0, 1, 220, 0, 48, 0},
+      {221, 21, 1, 220, 20, 48, 21},
+      {60, 181, 1, 60, 180, 48, 181},
   };
   ScratchDirectory directory;
   POOL pool(kPoolSize);
@@ -139,6 +141,10 @@ TEST(StringStoreTest, CutsRecordsByTheFoundationsRules) {
     const std::string key(c.key, 'k');
     const std::string value(c.value, 'v');
     const int16_t answer = store->Insert(key.c_str(), value.c_str());
+    // The key is looked up as it was stored, cut or not: a second insert meets the first, and
+    // an update by the given key finds it.
+    EXPECT_EQ(store->Insert(key.c_str(), value.c_str()), -1);
+    EXPECT_EQ(store->Update(key.c_str(), value.c_str()), answer);
     ASSERT_EQ(store->Seek(nullptr), 0);
     char stored[256];
     store->GetCurrentKey(stored, sizeof stored);
@@ -161,6 +167,8 @@ TEST(StringStoreTest, CutsRecordsByTheFoundationsRules) {
     // Found again by the stored key (the given one when nothing was cut).
     store->GetCurrentKey(stored, sizeof stored);
     EXPECT_EQ(store->Update(stored, "u"), 0);
+    ASSERT_EQ(store->Seek(nullptr), 0);
+    EXPECT_EQ(store->Next(), -1) << "one record only";
   }
   EXPECT_EQ(store->Close(), 0);
   delete store;
