@@ -34,6 +34,8 @@ int32_t BIN_CACHE::Read(void* buffer, uint32_t itemSize, uint32_t itemCount) {
     copied += chunk;
     position_ += static_cast<int32_t>(chunk);
   }
+  // A load that failed in this call is a failure, not a short read at the end of the file.
+  if (error_ != 0) return -1;
   return static_cast<int32_t>(copied / itemSize);
 }
 

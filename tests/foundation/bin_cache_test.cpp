@@ -1,6 +1,7 @@
 #include "foundation/bin_cache.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,16 @@ TEST_F(BinCacheTest, LittleEndianReads) {
   EXPECT_EQ(in.ReadU32(&u32), 1);
   EXPECT_EQ(u32, 0x12345678u);
   EXPECT_EQ(in.ReadU32(&u32), 0);  // one byte left: no whole item
+}
+
+TEST_F(BinCacheTest, LoadFailingDuringAReadIsAFailure) {
+  ScratchDirectory::WriteFile("b.bin", std::string(2000, 'b'));
+  BIN_CACHE in("b.bin", kOpenRead, 512, nullptr, 4);
+  truncate("b.bin", 100);
+  char buffer[1000];
+  in.Seek(600, 0);
+  EXPECT_EQ(in.Read(buffer, 1, 1000), -1);
+  EXPECT_TRUE(in.Failed());
 }
 
 TEST_F(BinCacheTest, FailedCacheAnswersMinusOne) {
