@@ -54,4 +54,18 @@ inline constexpr bool kArrayAssignKeepsPositions = true;
 // Every recount of a list-array's rows writes the information "LastNonblankRow\n".
 inline constexpr bool kListArrayLogsRecount = false;
 
+// Data model: record.
+// The record keeps a list of up to ten silenced fields: the methods
+// "DisableFieldChangeNotification" and "EnableFieldChangeNotification", the properties
+// "IsChangeNotificationEnabled" and "IsFieldChangeNotificationEnabled", and a silenced field or a
+// busy list-array on the change walk keeping the final "OnDataUpdate" back.
+inline constexpr bool kRecordSilencesFields = true;
+// The methods "Debug.Error:", "Debug.Msg:" and "Debug.Warn" write to the library's handler.
+inline constexpr bool kRecordHasDebugMethods = true;
+// The methods "SaveTo." and "LoadFrom." run the record serializer's save and load commands.
+inline constexpr bool kRecordHasSerializerCommands = true;
+// "SaveToFile" and "LoadFromFile" take the file name inside the method text, one character after
+// the name.
+inline constexpr bool kRecordFileMethodsTakeInlineName = true;
+
 }  // namespace build_variant

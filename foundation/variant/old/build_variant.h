@@ -50,4 +50,18 @@ inline constexpr bool kArrayAssignKeepsPositions = false;
 // Every recount of a list-array's rows writes the information "LastNonblankRow\n".
 inline constexpr bool kListArrayLogsRecount = true;
 
+// Data model: record.
+// The record has no silenced fields: no "DisableFieldChangeNotification",
+// "EnableFieldChangeNotification", "IsChangeNotificationEnabled" or
+// "IsFieldChangeNotificationEnabled", and a busy list-array ends the change walk without keeping
+// the final "OnDataUpdate" back.
+inline constexpr bool kRecordSilencesFields = false;
+// No "Debug.Error:", "Debug.Msg:" or "Debug.Warn" methods.
+inline constexpr bool kRecordHasDebugMethods = false;
+// No "SaveTo." and "LoadFrom." commands: this build carries no record serializer.
+inline constexpr bool kRecordHasSerializerCommands = false;
+// "SaveToFile" and "LoadFromFile" are recognised only as the bare name, whose file name would lie
+// beyond the end of the text.
+inline constexpr bool kRecordFileMethodsTakeInlineName = false;
+
 }  // namespace build_variant
