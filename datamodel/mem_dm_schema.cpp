@@ -182,9 +182,7 @@ void MEM_DM_SCHEMA::SendChange(uint16_t fieldIndex) {
 }
 
 void MEM_DM_SCHEMA::SendDataUpdate() {
-  // The channel argument is 32 bits wide and cannot carry the root's address here; the root is
-  // sent as its field index instead.
-  onDataUpdate_->Send(kRootFieldIndex);
+  onDataUpdate_->Send(reinterpret_cast<uintptr_t>(GetRootField()));
   if (observer_ != nullptr) observer_->OnDataUpdate(GetRootField());
 }
 

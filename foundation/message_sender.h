@@ -10,7 +10,8 @@ inline constexpr uint16_t kNoChannel = 65535;
 
 int16_t RegisterChannel(const void* owner, const char* name);
 int16_t UnregisterChannel(uint16_t channelId);
-int16_t SendToChannel(uint16_t channelId, uint32_t argument);
+// The argument is the design's 32-bit word, widened to carry an address on 64-bit.
+int16_t SendToChannel(uint16_t channelId, uintptr_t argument);
 
 class MESSAGE_SENDER : public NEW_VIA_POOL {
  public:
@@ -19,7 +20,7 @@ class MESSAGE_SENDER : public NEW_VIA_POOL {
   MESSAGE_SENDER(const MESSAGE_SENDER&) = delete;
   MESSAGE_SENDER& operator=(const MESSAGE_SENDER&) = delete;
 
-  int16_t Send(uint32_t argument) { return SendToChannel(channelId_, argument); }
+  int16_t Send(uintptr_t argument) { return SendToChannel(channelId_, argument); }
   uint16_t ChannelId() const { return channelId_; }
 
  private:
