@@ -69,20 +69,6 @@ int16_t SCHEMA_BASE_BLOB_FIELD::SetSpecialState(uint8_t state) {
   return result;
 }
 
-void SCHEMA_BASE_BLOB_FIELD::SetModified(uint16_t flag) {
-  if (flag != 0) {
-    state_ |= kModifiedMark;
-  } else {
-    state_ &= static_cast<uint8_t>(~kModifiedMark);
-  }
-  SCHEMA_FIELD::SetModified(flag);
-}
-
-void SCHEMA_BASE_BLOB_FIELD::ChildModified(SCHEMA_FIELD* child, uint16_t flag) {
-  if (flag != 0) state_ |= kModifiedMark;
-  SCHEMA_FIELD::ChildModified(child, flag);
-}
-
 int16_t SCHEMA_BASE_BLOB_FIELD::SaveToFile(const char* fileName) {
   return storage_->SaveToFile(fileName);
 }
@@ -152,12 +138,13 @@ int16_t SCHEMA_BASE_BLOB_FIELD::CopyThroughBuffer(SCHEMA_BASE_BLOB_FIELD* source
 }
 
 int16_t SCHEMA_BASE_BLOB_FIELD::CopyThroughFile(SCHEMA_BASE_BLOB_FIELD* source, bool notify) {
-  TEMPORARY_FILE* file = new (PoolOf(this)) TEMPORARY_FILE();
-  int16_t result = source->SaveToFile(file->Name());
+  // A local object: the field may live in a pool with no room to spare (a row of a grown list).
+  // Its destructor deletes the file on every path.
+  TEMPORARY_FILE file;
+  int16_t result = source->SaveToFile(file.Name());
   if (result == 0) {
-    result = notify ? LoadFromFile(file->Name()) : storage_->LoadFromFile(file->Name());
+    result = notify ? LoadFromFile(file.Name()) : storage_->LoadFromFile(file.Name());
   }
-  delete file;
   return result;
 }
 
@@ -203,6 +190,8 @@ int16_t SCHEMA_MEMO_FIELD::CheckFileLines(const char* fileName) const {
   }
   // A file that could not be read to its end has not been checked.
   if (cache.Failed()) return -1;
+  // Carriage returns never reach this loop, so a last line ended by a lone one is counted here
+  // but not by CheckTextLines (see there).
   if (lineOpen) {
     if (lineLimit > 0 && count > lineLimit) return -1;
     ++lines;
@@ -228,6 +217,9 @@ int16_t SCHEMA_MEMO_FIELD::CheckTextLines(const void* data, uint32_t length) con
   }
   // The characters after the last line feed are held to the length limit even when a carriage
   // return ends the text; only a last byte that is neither CR nor LF counts them as a line.
+  // CheckFileLines does count such a line. Copies above kBlobCopyBufferSize reach a memo through
+  // a temporary file and its check, so Assign may refuse a large value with a last line ended
+  // by a lone CR that SetData of the same bytes accepts.
   if (lineLimit > 0 && count > lineLimit) return -1;
   if (length > 0 && bytes[length - 1] != '\r' && bytes[length - 1] != '\n') ++lines;
   if (info_->maxLines > 0 && lines > info_->maxLines) return -1;

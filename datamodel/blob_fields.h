@@ -48,9 +48,11 @@ class SCHEMA_BASE_BLOB_FIELD : public SCHEMA_FIELD {
   int16_t SetInappropriate() override { return SetSpecialState(kStateInappropriate); }
   int16_t IsUnknown() override { return storage_->GetValueState() == kStateUnknown; }
   int16_t SetUnknown() override { return SetSpecialState(kStateUnknown); }
-  int16_t IsModified() override { return (state_ & kModifiedMark) != 0 ? 1 : 0; }
-  void SetModified(uint16_t flag) override;
-  void ChildModified(SCHEMA_FIELD* child, uint16_t flag) override;
+  int16_t IsModified() override { return ModifiedMark(); }
+  void SetModified(uint16_t flag) override { SetModifiedMark(flag); }
+  void ChildModified(SCHEMA_FIELD* child, uint16_t flag) override {
+    ChildModifiedMark(child, flag);
+  }
 
   virtual int16_t SaveToFile(const char* fileName);
   // CheckFile first; a loaded file marks the field modified.

@@ -82,7 +82,9 @@ int16_t MEM_BLOB_DATA::SetValueState(uint8_t state) {
 }
 
 int16_t MEM_BLOB_DATA::SaveToFile(const char* fileName) {
-  BIN_CACHE cache(fileName, kOpenWriteNew, kBlobFileWindow, PoolOf(this), kBlobFileCacheFlags);
+  // The window is a heap block, not taken from this object's pool: a row of a grown list lives
+  // in a pool with only a few spare bytes.
+  BIN_CACHE cache(fileName, kOpenWriteNew, kBlobFileWindow, nullptr, kBlobFileCacheFlags);
   int16_t result = cache.Failed() ? -1 : 0;
   uint32_t written = 0;
   while (result == 0 && written < length_) {
@@ -110,7 +112,8 @@ int16_t MEM_BLOB_DATA::LoadFromFile(const char* fileName) {
   int16_t result = 0;
   uint32_t total = 0;
   {
-    BIN_CACHE cache(fileName, kOpenRead, kBlobFileWindow, PoolOf(this), kBlobFileCacheFlags);
+    // A heap window, as in SaveToFile.
+    BIN_CACHE cache(fileName, kOpenRead, kBlobFileWindow, nullptr, kBlobFileCacheFlags);
     if (cache.Failed()) result = -1;
     unsigned char piece[kBlobReadPiece];
     while (result == 0) {

@@ -19,7 +19,8 @@ inline constexpr uint32_t kLargestBlobValue = 2147483647u - kBlobReserveSlack - 
 // Files are written in pieces of at most 16000 bytes and read in pieces of 4096.
 inline constexpr uint32_t kBlobWritePiece = 16000;
 inline constexpr uint32_t kBlobReadPiece = 4096;
-// Caches on value files: a 512-byte window; an open failure is left to the caller and an I/O
+// Caches on value files: a 512-byte window in a heap block (never from the pool of a field or
+// storage, which may have no room to spare); an open failure is left to the caller and an I/O
 // failure is a status, never fatal.
 inline constexpr uint16_t kBlobFileWindow = 512;
 inline constexpr uint8_t kBlobFileCacheFlags = 4;
@@ -39,7 +40,9 @@ class MEM_BLOB_DATA : public BLOB_DATA_INTERFACE {
   // A new or emptied file holding exactly the bytes; a blank value gives an empty file.
   int16_t SaveToFile(const char* fileName) override;
   // The whole file becomes the value; an empty file blanks it. A file that cannot be opened, or
-  // one above the maximum, leaves the value as it was; a read that fails half-way blanks it.
+  // one above the maximum, leaves the value as it was. A read that fails (also a file that reads
+  // shorter than the length it gave) answers -1 and blanks the value once bytes were read or a
+  // new block was taken for the file; before either, the old bytes are intact and stay.
   int16_t LoadFromFile(const char* fileName) override;
   int16_t GetData(void* buffer, uint32_t bufferSize) override;
   int16_t SetData(const void* data, uint32_t length) override;

@@ -43,6 +43,20 @@ void SCHEMA_FIELD::ChildModified(SCHEMA_FIELD* child, uint16_t flag) {
   if (parent_ != nullptr) parent_->ChildModified(child, flag);
 }
 
+void SCHEMA_FIELD::SetModifiedMark(uint16_t flag) {
+  if (flag != 0) {
+    state_ |= kModifiedMark;
+  } else {
+    state_ &= static_cast<uint8_t>(~kModifiedMark);
+  }
+  SCHEMA_FIELD::SetModified(flag);
+}
+
+void SCHEMA_FIELD::ChildModifiedMark(SCHEMA_FIELD* child, uint16_t flag) {
+  if (flag != 0) state_ |= kModifiedMark;
+  SCHEMA_FIELD::ChildModified(child, flag);
+}
+
 int16_t BASIC_SCHEMA_FIELD::SetTextFromBuffer(const BASE_READ_BUFFER& buffer) {
   return SetText(buffer.Text());
 }
@@ -90,20 +104,6 @@ int16_t BASIC_SCHEMA_FIELD::SetSpecialQuiet(uint16_t kind) {
     default:
       return -1;
   }
-}
-
-void BASIC_SCHEMA_FIELD::SetModified(uint16_t flag) {
-  if (flag != 0) {
-    state_ |= kModifiedMark;
-  } else {
-    state_ &= static_cast<uint8_t>(~kModifiedMark);
-  }
-  SCHEMA_FIELD::SetModified(flag);
-}
-
-void BASIC_SCHEMA_FIELD::ChildModified(SCHEMA_FIELD* child, uint16_t flag) {
-  if (flag != 0) state_ |= kModifiedMark;
-  SCHEMA_FIELD::ChildModified(child, flag);
 }
 
 BASE_BUFFER& SCHEMA_DATALESS_FIELD::GetText(BASE_BUFFER& buffer) {

@@ -76,6 +76,13 @@ class SCHEMA_FIELD : public NEW_VIA_POOL {
   uint16_t GetType() const { return GetFieldInfo()->GetType(); }
 
  protected:
+  // IsModified, SetModified and ChildModified of the fields that keep their modified mark in the
+  // state byte: the mark as 1 or 0; the mark set or cleared, then the report of SetModified; the
+  // mark set by a change below, which then travels on to the parent.
+  int16_t ModifiedMark() const { return (state_ & kModifiedMark) != 0 ? 1 : 0; }
+  void SetModifiedMark(uint16_t flag);
+  void ChildModifiedMark(SCHEMA_FIELD* child, uint16_t flag);
+
   SCHEMA_FIELD* parent_;
   uint8_t state_;
 };
@@ -96,9 +103,11 @@ class BASIC_SCHEMA_FIELD : public SCHEMA_FIELD {
   int16_t IsUnknown() override { return ValueState() == kStateUnknown; }
   int16_t SetUnknown() override;
   int16_t SetSpecialQuiet(uint16_t kind) override;
-  int16_t IsModified() override { return (state_ & kModifiedMark) != 0 ? 1 : 0; }
-  void SetModified(uint16_t flag) override;
-  void ChildModified(SCHEMA_FIELD* child, uint16_t flag) override;
+  int16_t IsModified() override { return ModifiedMark(); }
+  void SetModified(uint16_t flag) override { SetModifiedMark(flag); }
+  void ChildModified(SCHEMA_FIELD* child, uint16_t flag) override {
+    ChildModifiedMark(child, flag);
+  }
 
   // Empties the stored value; the state is not touched.
   virtual void ClearValue() = 0;

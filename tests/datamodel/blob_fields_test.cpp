@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/list_fields.h"
 #include "datamodel/mem_blob_data.h"
 #include "tests/datamodel/schema_fixture.h"
 #include "tests/support/child_process.h"
@@ -22,13 +23,16 @@ namespace {
 
 constexpr int32_t kRecordPoolSize = 100000;
 
-// A one-table record whose memo and blob fields get their storage from the in-memory factory.
+// A one-table record whose memo and blob fields get their storage from the in-memory factory,
+// and whose lists keep their rows in memory.
 class BLOB_RECORD {
  public:
   explicit BLOB_RECORD(const std::string& fields) : pool_(kRecordPoolSize) {
     ScratchDirectory scratch;
     blobFactory_ = new (&pool_) MEM_BLOB_DATA_INTERFACE_FACTORY();
-    factory_ = new (&pool_) STANDARD_SCHEMA_FACTORY(blobFactory_, nullptr, &pool_);
+    listFactory_ = new (&pool_) MEM_LIST_DATA_INTERFACE_FACTORY(nullptr, nullptr);
+    factory_ = new (&pool_) STANDARD_SCHEMA_FACTORY(blobFactory_, listFactory_, &pool_);
+    listFactory_->SetSchemaFactory(factory_);
     SCHEMA_FIELD_INFO* info = LoadSource(&pool_, "table T\n" + fields);
     if (info != nullptr) root_ = factory_->CreateField(info, nullptr);
   }
@@ -51,6 +55,7 @@ class BLOB_RECORD {
  private:
   POOL pool_;
   MEM_BLOB_DATA_INTERFACE_FACTORY* blobFactory_ = nullptr;
+  MEM_LIST_DATA_INTERFACE_FACTORY* listFactory_ = nullptr;
   STANDARD_SCHEMA_FACTORY* factory_ = nullptr;
   SCHEMA_FIELD* root_ = nullptr;
 };
@@ -218,6 +223,40 @@ TEST(BlobFieldsTest, ValueStatesAndTheModifiedMark) {
   EXPECT_EQ(root->IsModified(), 1);
 }
 
+TEST(BlobFieldsTest, TheModifiedMarkWorksAsAScalarsDoes) {
+  BLOB_RECORD record("  memo M\n  blob B\n  string S max=5\n");
+  SCHEMA_FIELD* root = record.Root();
+  struct Step {
+    const char* name;
+    std::function<void(SCHEMA_FIELD*)> apply;
+    int16_t fieldMark;
+    int16_t rootMark;
+  };
+  const Step steps[] = {
+      // A report from below with flag 0 travels on without marking anything.
+      {"ChildModified 0", [](SCHEMA_FIELD* f) { f->ChildModified(f, 0); }, 0, 0},
+      {"ChildModified 2", [](SCHEMA_FIELD* f) { f->ChildModified(f, 2); }, 1, 1},
+      {"SetModified 0", [](SCHEMA_FIELD* f) { f->SetModified(0); }, 0, 1},
+      {"SetModified 1", [&](SCHEMA_FIELD* f) {
+         root->SetModified(0);
+         f->SetModified(1);
+       }, 1, 1},
+  };
+  for (const char* name : {"M", "B", "S"}) {
+    SCHEMA_FIELD* field = record.Scalar(name);
+    ASSERT_EQ(field->SetText("abc"), 0);
+    root->SetModified(0);
+    for (const Step& step : steps) {
+      step.apply(field);
+      EXPECT_EQ(field->IsModified(), step.fieldMark) << name << " " << step.name;
+      // The value state bits stay valued.
+      EXPECT_EQ(field->GetStateByte(), step.fieldMark != 0 ? kModifiedMark : 0)
+          << name << " " << step.name;
+      EXPECT_EQ(root->IsModified(), step.rootMark) << name << " " << step.name;
+    }
+  }
+}
+
 TEST(BlobFieldsTest, GetDataNeedsRoomForTheWholeValue) {
   BLOB_RECORD record("  blob B\n");
   SCHEMA_BASE_BLOB_FIELD* blob = record.Field("B");
@@ -308,6 +347,7 @@ TEST(BlobFieldsTest, MemoLineLimitsInMemoryAndInFiles) {
       {0, 3, "\n\n\n", 0, 0},
       // A lone carriage return at the end ends no line in memory; a file loses it when read.
       {0, 1, "a\nb\r", 0, -1},
+      {0, 3, "a\nb\nc\nq\r", 0, -1},
       // ... but the characters before it are still held to the line length.
       {5, 0, "abcdef\r", -1, -1},
       // A line is one line whatever its length, in a file as in memory.
@@ -361,6 +401,16 @@ TEST(BlobFieldsTest, MemoLineLimitsThroughTheTemporaryFile) {
   EXPECT_EQ(record.Field("Short")->CopyFrom(source), 0);
   EXPECT_EQ(Bytes(record.Field("Short")), large);
   EXPECT_EQ(record.Root()->IsModified(), 0);
+
+  // A last line ended by a lone carriage return counts in the file check only: such a value
+  // above 20,000 bytes is stored by SetData but refused by Assign.
+  SCHEMA_BASE_BLOB_FIELD* exact = record.Field("Five");
+  const std::string endedByCr = large + "q\r";
+  ASSERT_EQ(SetBytes(exact, endedByCr), 0);
+  ASSERT_EQ(SetBytes(source, endedByCr), 0);
+  exact->SetBlank();
+  EXPECT_EQ(exact->Assign(source), -1);
+  EXPECT_EQ(exact->IsBlank(), 1);
 
   // The same through the buffer.
   const std::string small = Repeat("abcde\r\n", 2000);
@@ -436,6 +486,42 @@ TEST(BlobFieldsTest, BlobsAbove64KilobytesRoundTrip) {
   EXPECT_EQ(static_cast<MEM_BLOB_DATA*>(b->Storage())->Capacity(), 101024u);
 }
 
+TEST(BlobFieldsTest, LargeMemosInRowsOfAGrowingList) {
+  ScratchDirectory scratch;
+  BLOB_RECORD record(R"(
+  list Notes
+    aggregate Note
+      alpha Key max=2
+      memo Text
+)");
+  auto* notes = static_cast<SCHEMA_LIST_FIELD*>(record.Scalar("Notes"));
+  // Rows past the fifth live in a growth pool that has no room for a file window: their copies
+  // through the temporary file, in and out, must take nothing from it.
+  constexpr int kRows = 7;
+  auto value = [](int row) { return Pattern(25000 + static_cast<size_t>(row)); };
+  for (int row = 0; row < kRows; ++row) {
+    ASSERT_EQ(notes->AppendRow(), 0);
+    SCHEMA_FIELD* element = notes->CurrentElement();
+    ASSERT_EQ(ChildField(element, "Key")->SetText(std::string(1, 'a' + row).c_str()), 0);
+    ASSERT_EQ(SetBytes(static_cast<SCHEMA_BASE_BLOB_FIELD*>(ChildField(element, "Text")),
+                       value(row)),
+              0);
+    ASSERT_EQ(notes->SaveRow(), 0) << row;
+  }
+  ASSERT_EQ(notes->Count(), kRows);
+  ASSERT_GT(static_cast<MEM_LIST_DATA_INTERFACE*>(notes->Storage())->Capacity(), 5);
+  auto currentText = [&] {
+    return Bytes(static_cast<SCHEMA_BASE_BLOB_FIELD*>(ChildField(notes->CurrentElement(), "Text")));
+  };
+  ASSERT_EQ(notes->First(), 0);
+  EXPECT_EQ(currentText(), value(0));
+  ASSERT_EQ(notes->Last(), 0);
+  EXPECT_EQ(currentText(), value(kRows - 1));
+  ASSERT_EQ(notes->Goto(5), 0);
+  EXPECT_EQ(currentText(), value(5));
+  EXPECT_EQ(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+}
+
 TEST(BlobFieldsTest, LoadingAndSavingFiles) {
   ScratchDirectory scratch;
   BLOB_RECORD record("  blob B\n  blob Small size=4\n");
@@ -480,6 +566,44 @@ TEST(BlobFieldsTest, LoadingAndSavingFiles) {
   EXPECT_EQ(blob->SaveToFile("ADIR"), -1);
   EXPECT_EQ(blob->SaveToFile("/dev/full"), -1);
   EXPECT_EQ(Bytes(blob), "abc");
+}
+
+TEST(BlobFieldsTest, AFileThatReadsShortFailsTheLoad) {
+  // A sysfs file that gives its length as 4,096 bytes but holds only a few: the load fails after
+  // the length was taken.
+  const char* const kShortFile = "/sys/kernel/profiling";
+  struct stat info;
+  if (stat(kShortFile, &info) != 0 || info.st_size != 4096 || access(kShortFile, R_OK) != 0 ||
+      ScratchDirectory::ReadFile(kShortFile).size() >= 4096) {
+    GTEST_SKIP() << kShortFile << " is absent or reads whole";
+  }
+  struct Case {
+    const char* name;
+    std::string before;
+    bool blankAfter;
+  };
+  const Case cases[] = {
+      {"blank, no block yet", "", true},
+      // The 4,096 bytes take a new block: the old bytes are gone.
+      {"small value", "keep", true},
+      // Room enough and no byte read into it: the value stays.
+      {"large value", Pattern(5000), false},
+  };
+  for (bool throughField : {true, false}) {
+    for (const Case& c : cases) {
+      BLOB_RECORD record("  blob B\n");
+      SCHEMA_BASE_BLOB_FIELD* blob = record.Field("B");
+      ASSERT_EQ(SetBytes(blob, c.before), 0);
+      blob->SetModified(0);
+      EXPECT_EQ(throughField ? blob->LoadFromFile(kShortFile)
+                             : blob->Storage()->LoadFromFile(kShortFile),
+                -1)
+          << c.name;
+      EXPECT_EQ(blob->IsBlank(), c.blankAfter ? 1 : 0) << c.name;
+      EXPECT_EQ(Bytes(blob), c.blankAfter ? "" : c.before) << c.name;
+      EXPECT_EQ(blob->IsModified(), 0) << c.name;
+    }
+  }
 }
 
 TEST(BlobFieldsTest, AssignAndCopyFromOtherFields) {
