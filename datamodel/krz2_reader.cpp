@@ -2,6 +2,7 @@
 #include "datamodel/krz2_reader.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/cache.h"
 #include "foundation/file_layer.h"
@@ -76,44 +77,22 @@ int16_t KRZ2_READER::ReadLittleEndian(uint64_t& value, uint16_t size) {
   return 0;
 }
 
-int16_t KRZ2_READER::ReadU8(uint8_t& value) {
+template <typename T>
+int16_t KRZ2_READER::ReadItem(T& value) {
   uint64_t raw;
-  if (ReadLittleEndian(raw, 1) < 0) return -1;
-  value = static_cast<uint8_t>(raw);
+  if (ReadLittleEndian(raw, static_cast<uint16_t>(sizeof value)) < 0) return -1;
+  if constexpr (std::is_floating_point_v<T>) {
+    std::memcpy(&value, &raw, sizeof value);
+  } else {
+    // The low bytes as they stand: a signed item keeps its two's-complement sign.
+    value = static_cast<T>(raw);
+  }
   return 0;
 }
 
-int16_t KRZ2_READER::ReadU16(uint16_t& value) {
-  uint64_t raw;
-  if (ReadLittleEndian(raw, 2) < 0) return -1;
-  value = static_cast<uint16_t>(raw);
-  return 0;
-}
-
-int16_t KRZ2_READER::ReadI16(int16_t& value) {
-  uint16_t raw;
-  if (ReadU16(raw) < 0) return -1;
-  value = static_cast<int16_t>(raw);
-  return 0;
-}
-
-int16_t KRZ2_READER::ReadU32(uint32_t& value) {
-  uint64_t raw;
-  if (ReadLittleEndian(raw, 4) < 0) return -1;
-  value = static_cast<uint32_t>(raw);
-  return 0;
-}
-
-int16_t KRZ2_READER::ReadI32(int32_t& value) {
-  uint32_t raw;
-  if (ReadU32(raw) < 0) return -1;
-  value = static_cast<int32_t>(raw);
-  return 0;
-}
-
-int16_t KRZ2_READER::ReadDouble(double& value) {
-  uint64_t raw;
-  if (ReadLittleEndian(raw, 8) < 0) return -1;
-  std::memcpy(&value, &raw, sizeof value);
-  return 0;
-}
+int16_t KRZ2_READER::ReadU8(uint8_t& value) { return ReadItem(value); }
+int16_t KRZ2_READER::ReadU16(uint16_t& value) { return ReadItem(value); }
+int16_t KRZ2_READER::ReadI16(int16_t& value) { return ReadItem(value); }
+int16_t KRZ2_READER::ReadU32(uint32_t& value) { return ReadItem(value); }
+int16_t KRZ2_READER::ReadI32(int32_t& value) { return ReadItem(value); }
+int16_t KRZ2_READER::ReadDouble(double& value) { return ReadItem(value); }

@@ -56,6 +56,9 @@ class KRZ2_READER : public NEW_VIA_POOL {
 
  private:
   int16_t ReadLittleEndian(uint64_t& value, uint16_t size);
+  // One item of the value's width.
+  template <typename T>
+  int16_t ReadItem(T& value);
 
   BIN_CACHE* file_;
   uint32_t entryCount_ = 0;

@@ -51,26 +51,14 @@ bool BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::Admits(double candidate) const {
 template <typename T, typename INFO>
 int16_t BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::StoreChecked(int64_t candidate, bool quiet) {
   if (!Admits(candidate)) return -1;
-  value_ = static_cast<T>(candidate);
-  if (quiet) {
-    MarkValuedQuiet();
-  } else {
-    MarkValued();
-  }
-  return 0;
+  return StoreAdmitted(static_cast<T>(candidate), quiet);
 }
 
 template <typename T, typename INFO>
 int16_t BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::StoreChecked(double candidate, bool quiet) {
   if constexpr (std::is_floating_point_v<T>) {
     if (!Admits(candidate)) return -1;
-    value_ = static_cast<T>(candidate);
-    if (quiet) {
-      MarkValuedQuiet();
-    } else {
-      MarkValued();
-    }
-    return 0;
+    return StoreAdmitted(static_cast<T>(candidate), quiet);
   } else {
     // An integer field takes the whole part; anything beyond its bounds (which lie within 32
     // bits) is refused before the conversion, so the conversion cannot overflow.
@@ -78,6 +66,17 @@ int16_t BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::StoreChecked(double candidate, bool 
     if (!Admits(whole)) return -1;
     return StoreChecked(static_cast<int64_t>(whole), quiet);
   }
+}
+
+template <typename T, typename INFO>
+int16_t BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::StoreAdmitted(T value, bool quiet) {
+  value_ = value;
+  if (quiet) {
+    MarkValuedQuiet();
+  } else {
+    MarkValued();
+  }
+  return 0;
 }
 
 template <typename T, typename INFO>
@@ -149,16 +148,6 @@ int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetTextChecked(const char* text, boo
 }
 
 template <typename T, typename INFO>
-int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetText(const char* text) {
-  return SetTextChecked(text, false);
-}
-
-template <typename T, typename INFO>
-int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetTextQuiet(const char* text) {
-  return SetTextChecked(text, true);
-}
-
-template <typename T, typename INFO>
 int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetTextNoNotify(const char* text) {
   const int32_t number = ReadLongLikeAtol(text);
   if (number < int32_t{std::numeric_limits<T>::lowest()}) {
@@ -198,16 +187,6 @@ int16_t FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::SetTextChecked(const char* text, bool 
 }
 
 template <typename T, typename INFO>
-int16_t FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::SetText(const char* text) {
-  return SetTextChecked(text, false);
-}
-
-template <typename T, typename INFO>
-int16_t FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::SetTextQuiet(const char* text) {
-  return SetTextChecked(text, true);
-}
-
-template <typename T, typename INFO>
 int16_t FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::SetTextNoNotify(const char* text) {
   this->value_ = static_cast<T>(ReadDoubleLikeAtof(text));
   this->MarkValuedNoNotify();
@@ -221,15 +200,9 @@ bool FIXED_TYPE_SCHEMA_FIELD<T, INFO>::FitsPlaces(const char* text) const {
 }
 
 template <typename T, typename INFO>
-int16_t FIXED_TYPE_SCHEMA_FIELD<T, INFO>::SetText(const char* text) {
+int16_t FIXED_TYPE_SCHEMA_FIELD<T, INFO>::SetTextChecked(const char* text, bool quiet) {
   if (!FitsPlaces(text)) return -1;
-  return this->SetTextChecked(text, false);
-}
-
-template <typename T, typename INFO>
-int16_t FIXED_TYPE_SCHEMA_FIELD<T, INFO>::SetTextQuiet(const char* text) {
-  if (!FitsPlaces(text)) return -1;
-  return this->SetTextChecked(text, true);
+  return FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::SetTextChecked(text, quiet);
 }
 
 template class BASE_NUMERIC_SCHEMA_FIELD<uint8_t, SCHEMA_BYTE_FIELD_INFO>;

@@ -25,6 +25,8 @@ class BASE_NUMERIC_SCHEMA_FIELD : public BASIC_SCHEMA_FIELD {
   int16_t CopyFrom(SCHEMA_FIELD* source) override;
   const SCHEMA_FIELD_INFO* GetFieldInfo() const override { return info_; }
   void ClearValue() override { value_ = 0; }
+  int16_t SetText(const char* text) override { return SetTextChecked(text, false); }
+  int16_t SetTextQuiet(const char* text) override { return SetTextChecked(text, true); }
 
   T Value() const { return value_; }
   T EffectiveMinimum() const { return minimum_; }
@@ -38,6 +40,10 @@ class BASE_NUMERIC_SCHEMA_FIELD : public BASIC_SCHEMA_FIELD {
   // Stores an admitted candidate: valued, then the report unless quiet; -1 for any other.
   int16_t StoreChecked(int64_t candidate, bool quiet);
   int16_t StoreChecked(double candidate, bool quiet);
+  // Stores a value already admitted: valued, then the report unless quiet.
+  int16_t StoreAdmitted(T value, bool quiet);
+  // The checked text input of SetText and SetTextQuiet in the field's text form.
+  virtual int16_t SetTextChecked(const char* text, bool quiet) = 0;
 
   T value_ = 0;
   const INFO* info_;
@@ -53,14 +59,12 @@ class INTEGER_TYPE_SCHEMA_FIELD : public BASE_NUMERIC_SCHEMA_FIELD<T, INFO> {
   BASE_BUFFER& GetText(BASE_BUFFER& buffer) override;
   // Owns a copy of the text.
   STANDARD_READ_BUFFER GetTextBuffer() override;
-  // An optional sign and digits only; the empty text is refused (blanking is SetBlank's).
-  int16_t SetText(const char* text) override;
   // Read as atol reads, stored without a check (saturated to the field's width).
   int16_t SetTextNoNotify(const char* text) override;
-  int16_t SetTextQuiet(const char* text) override;
 
  private:
-  int16_t SetTextChecked(const char* text, bool quiet);
+  // An optional sign and digits only; the empty text is refused (blanking is SetBlank's).
+  int16_t SetTextChecked(const char* text, bool quiet) override;
 };
 
 template <typename T, typename INFO>
@@ -71,13 +75,11 @@ class FLOAT_TYPE_SCHEMA_FIELD : public BASE_NUMERIC_SCHEMA_FIELD<T, INFO> {
   // "%.*f" with the descriptor's decimal places.
   BASE_BUFFER& GetText(BASE_BUFFER& buffer) override;
   STANDARD_READ_BUFFER GetTextBuffer() override;
-  // An optional sign, digits and at most one "."; the empty text is refused.
-  int16_t SetText(const char* text) override;
   int16_t SetTextNoNotify(const char* text) override;
-  int16_t SetTextQuiet(const char* text) override;
 
  protected:
-  int16_t SetTextChecked(const char* text, bool quiet);
+  // An optional sign, digits and at most one "."; the empty text is refused.
+  int16_t SetTextChecked(const char* text, bool quiet) override;
 };
 
 // Refuses texts with more digits behind the "." than the descriptor's decimal places.
@@ -86,10 +88,8 @@ class FIXED_TYPE_SCHEMA_FIELD : public FLOAT_TYPE_SCHEMA_FIELD<T, INFO> {
  public:
   using FLOAT_TYPE_SCHEMA_FIELD<T, INFO>::FLOAT_TYPE_SCHEMA_FIELD;
 
-  int16_t SetText(const char* text) override;
-  int16_t SetTextQuiet(const char* text) override;
-
  private:
+  int16_t SetTextChecked(const char* text, bool quiet) override;
   bool FitsPlaces(const char* text) const;
 };
 

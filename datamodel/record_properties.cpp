@@ -231,6 +231,14 @@ int32_t StringSubType(uint16_t subType) {
   }
 }
 
+// The server's number for the key, or zero when it has none.
+template <typename T>
+T NumberFromServer(PROPERTY_SERVER2* server, const char* key, const char* name,
+                   int16_t (PROPERTY_SERVER2::*get)(const char*, const char*, T*)) {
+  T value = 0;
+  return (server->*get)(key, name, &value) < 0 ? T{0} : value;
+}
+
 }  // namespace
 
 int16_t RecordMdmType(uint16_t typeCode) {
@@ -355,24 +363,21 @@ int32_t MEM_DM_SCHEMA::LongFromPropertiesFile(SCHEMA_FIELD* field, const char* n
   if (propertyServer_ == nullptr) return 0;
   char key[kObjectKeySize];
   ObjectKey(field, key, sizeof key);
-  int32_t value = 0;
-  return propertyServer_->GetLong(key, name, &value) < 0 ? 0 : value;
+  return NumberFromServer(propertyServer_, key, name, &PROPERTY_SERVER2::GetLong);
 }
 
 double MEM_DM_SCHEMA::DoubleFromPropertiesFile(SCHEMA_FIELD* field, const char* name) {
   if (propertyServer_ == nullptr) return 0.0;
   char key[kObjectKeySize];
   ObjectKey(field, key, sizeof key);
-  double value = 0.0;
-  return propertyServer_->GetDouble(key, name, &value) < 0 ? 0.0 : value;
+  return NumberFromServer(propertyServer_, key, name, &PROPERTY_SERVER2::GetDouble);
 }
 
 int16_t MEM_DM_SCHEMA::BoolFromPropertiesFile(SCHEMA_FIELD* field, const char* name) {
   if (propertyServer_ == nullptr) return 0;
   char key[kObjectKeySize];
   ObjectKey(field, key, sizeof key);
-  int16_t value = 0;
-  return propertyServer_->GetBool(key, name, &value) < 0 ? 0 : value;
+  return NumberFromServer(propertyServer_, key, name, &PROPERTY_SERVER2::GetBool);
 }
 
 int16_t MEM_DM_SCHEMA::GetStringProperty(SCHEMA_FIELD* field, const char* name, char* buffer,

@@ -147,6 +147,19 @@ void XML_LEXER::SkipBlanks() {
   }
 }
 
+bool XML_LEXER::SkippedSeparator(unsigned char c, bool lineFeeds) {
+  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
+    SkipBlanks();
+    return true;
+  }
+  if (lineFeeds && c == '\n') {
+    Skip(1);
+    LineFeedConsumed();
+    return true;
+  }
+  return false;
+}
+
 void XML_LEXER::Push(LEXICAL_STATE state) {
   saved_ = state_;
   state_ = state;
@@ -286,10 +299,7 @@ void XML_LEXER::NextInContent(XML_LEXEME& lexeme) {
 
 bool XML_LEXER::NextInDeclaration(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
-  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
-    SkipBlanks();
-    return false;
-  }
+  if (SkippedSeparator(c, false)) return false;
   switch (c) {
     case 'v':
       if (Matches(0, "version", 7)) {
@@ -338,15 +348,7 @@ bool XML_LEXER::NextInDeclaration(XML_LEXEME& lexeme) {
 
 bool XML_LEXER::NextInDocType(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
-  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
-    SkipBlanks();
-    return false;
-  }
-  if (c == '\n') {
-    Skip(1);
-    LineFeedConsumed();
-    return false;
-  }
+  if (SkippedSeparator(c, true)) return false;
   if ((classes_[c] & XML_LEXER_TABLE::kNameStart) != 0) {
     const size_t n = RunOf(1, XML_LEXER_TABLE::kNameChar);
     int16_t token = kXmlTokenName;
@@ -424,15 +426,7 @@ void XML_LEXER::NextInCData(XML_LEXEME& lexeme) {
 
 bool XML_LEXER::NextInTag(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
-  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
-    SkipBlanks();
-    return false;
-  }
-  if (c == '\n') {
-    Skip(1);
-    LineFeedConsumed();
-    return false;
-  }
+  if (SkippedSeparator(c, true)) return false;
   if ((classes_[c] & XML_LEXER_TABLE::kNameStart) != 0) {
     Emit(lexeme, kXmlTokenName, RunOf(1, XML_LEXER_TABLE::kNameChar));
     return true;
@@ -473,10 +467,7 @@ bool XML_LEXER::NextInTag(XML_LEXEME& lexeme) {
 
 bool XML_LEXER::NextInEndTag(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
-  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
-    SkipBlanks();
-    return false;
-  }
+  if (SkippedSeparator(c, false)) return false;
   if ((classes_[c] & XML_LEXER_TABLE::kNameStart) != 0) {
     Emit(lexeme, kXmlTokenName, RunOf(1, XML_LEXER_TABLE::kNameChar));
     return true;

@@ -95,6 +95,9 @@ class XML_LEXER {
   void Skip(size_t length) { start_ += length; }
   // Skipped blanks need not fit in the buffer: they are dropped as they are read.
   void SkipBlanks();
+  // Skips the blanks (and, where a state lets a token stand on several lines, the line feed)
+  // at the byte c that starts the next token; whether anything was skipped.
+  bool SkippedSeparator(unsigned char c, bool lineFeeds);
   // A line feed was just consumed: the next byte starts a new line.
   void LineFeedConsumed() {
     CountLine();

@@ -13,13 +13,7 @@
 namespace {
 
 TEST(DateTimeFieldsTest, AcceptedAndRefusedTexts) {
-  struct Case {
-    const char* line;
-    const char* text;
-    int16_t result;
-    const char* readBack;
-  };
-  const Case cases[] = {
+  const TEXT_CASE cases[] = {
       {"date D", "20170304", 0, "20170304"},
       {"date D", "2017-03-04", 0, "20170304"},
       {"date D", "2017/03/04", 0, "20170304"},
@@ -47,17 +41,7 @@ TEST(DateTimeFieldsTest, AcceptedAndRefusedTexts) {
       {"datetime S", "2017-03-04 13:05:09", -1, nullptr},
       {"datetime S", "20170230130509", -1, nullptr},
   };
-  for (const Case& c : cases) {
-    TEST_SCALAR field(c.line);
-    EXPECT_EQ(field->SetText(c.text), c.result) << c.line << " " << c.text;
-    if (c.result == 0) {
-      EXPECT_EQ(field.Text(), c.readBack) << c.line << " " << c.text;
-      EXPECT_EQ(std::string(field->GetTextBuffer().Text()), c.readBack) << c.line;
-      EXPECT_EQ(field->GetStateByte(), 0x80) << c.line << " " << c.text;
-    } else {
-      EXPECT_EQ(field->GetStateByte(), 0x01) << c.line << " " << c.text;
-    }
-  }
+  ExpectTextCases(cases);
 }
 
 TEST(DateTimeFieldsTest, ValuesAndTheirNumbers) {

@@ -11,13 +11,7 @@
 namespace {
 
 TEST(NumericFieldsTest, AcceptedAndRefusedTexts) {
-  struct Case {
-    const char* line;
-    const char* text;
-    int16_t result;
-    const char* readBack;
-  };
-  const Case cases[] = {
+  const TEXT_CASE cases[] = {
       {"byte B", "255", 0, "255"},
       {"byte B", "0", 0, "0"},
       {"byte B", "256", -1, nullptr},
@@ -49,19 +43,11 @@ TEST(NumericFieldsTest, AcceptedAndRefusedTexts) {
       {"fixed X places=2", "3.141", -1, nullptr},
       {"fixed X places=0", "7", 0, "7"},
   };
-  for (const Case& c : cases) {
-    TEST_SCALAR field(c.line);
-    EXPECT_EQ(field->SetText(c.text), c.result) << c.line << " " << c.text;
-    if (c.result == 0) {
-      EXPECT_EQ(field.Text(), c.readBack) << c.line << " " << c.text;
-      EXPECT_EQ(std::string(field->GetTextBuffer().Text()), c.readBack) << c.line;
-      EXPECT_EQ(field->GetStateByte(), 0x80) << c.line << " " << c.text;
-    } else {
-      EXPECT_EQ(field->GetStateByte(), 0x01) << c.line << " " << c.text;
-      EXPECT_EQ(field.Text(), "") << c.line;
-      EXPECT_EQ(field->GetLong(), 0) << c.line;
-    }
-  }
+  // A refused text leaves the field without a value.
+  ExpectTextCases(cases, [](const TEST_SCALAR& field, const TEXT_CASE& c) {
+    EXPECT_EQ(field.Text(), "") << c.line;
+    EXPECT_EQ(field->GetLong(), 0) << c.line;
+  });
 }
 
 TEST(NumericFieldsTest, NumberSettersCheckTheBoundsBeforeNarrowing) {

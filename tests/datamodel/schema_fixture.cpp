@@ -85,3 +85,19 @@ std::string TEST_SCALAR::Text() const {
   EXTERNAL_BUFFER buffer(text, sizeof text);
   return field_->GetText(buffer).Text();
 }
+
+void ExpectTextCases(std::span<const TEXT_CASE> cases,
+                     const std::function<void(const TEST_SCALAR&, const TEXT_CASE&)>& refused) {
+  for (const TEXT_CASE& c : cases) {
+    TEST_SCALAR field(c.line);
+    EXPECT_EQ(field->SetText(c.text), c.result) << c.line << " " << c.text;
+    if (c.result == 0) {
+      EXPECT_EQ(field.Text(), c.readBack) << c.line << " " << c.text;
+      EXPECT_EQ(std::string(field->GetTextBuffer().Text()), c.readBack) << c.line;
+      EXPECT_EQ(field->GetStateByte(), 0x80) << c.line << " " << c.text;
+    } else {
+      EXPECT_EQ(field->GetStateByte(), 0x01) << c.line << " " << c.text;
+      if (refused) refused(field, c);
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "datamodel/schema_factory.h"
@@ -55,3 +57,17 @@ class TEST_SCALAR {
   TEST_RECORD record_;
   SCHEMA_FIELD* field_;
 };
+
+// A text given to SetText of a fresh scalar field: its answer and, when accepted, the text read
+// back through GetText and GetTextBuffer.
+struct TEXT_CASE {
+  const char* line;
+  const char* text;
+  int16_t result;
+  const char* readBack;
+};
+
+// Checks each case on a fresh field, with its state byte: valued and modified when accepted,
+// blank when refused; a refused field is handed to the further check when one is given.
+void ExpectTextCases(std::span<const TEXT_CASE> cases,
+                     const std::function<void(const TEST_SCALAR&, const TEXT_CASE&)>& refused = {});

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,32 @@ BTREE* OpenTree(POOL& pool, const char* name, uint16_t slots = 3) {
 }
 
 int32_t DefaultKeyLength(const char* key) { return static_cast<int32_t>(std::strlen(key) + 1); }
+
+// A copy of the bytes with one 16-bit field, or (wide) one 32-bit field, changed.
+std::string Patched(std::string bytes, size_t offset, uint32_t value, bool wide) {
+  if (wide) {
+    PutLittle32(bytes, offset, value);
+  } else {
+    PutLittle16(bytes, offset, value);
+  }
+  return bytes;
+}
+
+// A damaged index file and the fatal text that working on it must end in.
+struct DamagedFile {
+  const char* what;
+  std::string bytes;
+  const char* text;
+};
+
+// Writes each file as d.idx in the current directory and runs the work on it in a child.
+void ExpectFatalOnEach(std::span<const DamagedFile> cases, const std::function<void()>& work) {
+  for (const DamagedFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory::WriteFile("d.idx", c.bytes);
+    ExpectFatal(work, c.text);
+  }
+}
 
 std::vector<std::string> WalkKeys(BTREE* tree) {
   std::vector<std::string> keys;
@@ -102,24 +130,13 @@ TEST(BtreeTest, OpeningRefusesDamagedHeaders) {
     fresh = ScratchDirectory::ReadFile("fresh.idx");
   }
   auto with = [&](size_t offset, uint32_t value, bool wide) {
-    std::string bytes = fresh;
-    if (wide) {
-      PutLittle32(bytes, offset, value);
-    } else {
-      PutLittle16(bytes, offset, value);
-    }
-    return bytes;
+    return Patched(fresh, offset, value, wide);
   };
   std::string maxKeyZero = with(2, 0, false);
   std::string maxKeyTooLarge = with(2, 248, false);
   std::string tinyBlock(12, '\0');
   PutLittle16(tinyBlock, 0, 12);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    const char* text;
-  };
-  const Case cases[] = {
+  const DamagedFile cases[] = {
       {"empty file", "", "BTREE(d.idx): Invalid block size"},
       {"one byte", "\x04", "BTREE(d.idx): Invalid block size"},
       {"block size 0", with(0, 0, false), "BTREE(d.idx): Invalid block size"},
@@ -131,16 +148,10 @@ TEST(BtreeTest, OpeningRefusesDamagedHeaders) {
       {"maximum key 0", maxKeyZero, "BTREE(d.idx): Invalid header"},
       {"maximum key too large", maxKeyTooLarge, "BTREE(d.idx): Invalid header"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDirectory::WriteFile("d.idx", c.bytes);
-    ExpectFatal(
-        [] {
-          POOL pool(kPoolSize);
-          OpenTree(pool, "d.idx");
-        },
-        c.text);
-  }
+  ExpectFatalOnEach(cases, [] {
+    POOL pool(kPoolSize);
+    OpenTree(pool, "d.idx");
+  });
 }
 
 // A two-level tree of 64-byte blocks laid out by hand:
@@ -191,13 +202,7 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
   ScratchDirectory directory;
   const std::string good = SmallTree();
   auto with = [&](size_t offset, uint32_t value, bool wide) {
-    std::string bytes = good;
-    if (wide) {
-      PutLittle32(bytes, offset, value);
-    } else {
-      PutLittle16(bytes, offset, value);
-    }
-    return bytes;
+    return Patched(good, offset, value, wide);
   };
   std::string rootOutside = with(12, 9, true);
   PutLittle32(rootOutside, 8, 9 + 16);
@@ -208,12 +213,7 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
   // The chain's first block is the live leaf 3, which the split below would take and overwrite.
   std::string freeIsLive = with(4, 3, true);
   PutLittle32(freeIsLive, 8, 3 + 1 + 16);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    const char* text;
-  };
-  const Case cases[] = {
+  const DamagedFile cases[] = {
       {"root outside the file", rootOutside, "BTREE: Invalid pointer (9, 4)"},
       {"used below 2", with(128, 1, false), "BTREE: Invalid internal node"},
       {"used past the block", with(128, 61, false), "BTREE: Invalid internal node"},
@@ -227,22 +227,16 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
       {"free chain outside the file", freeOutside, "BTREE: Invalid pointer (50, 4)"},
       {"free chain into a live node", freeIsLive, "BTREE: Invalid pointer (3, 4)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDirectory::WriteFile("d.idx", c.bytes);
-    ExpectFatal(
-        [] {
-          POOL pool(kPoolSize);
-          BTREE* tree = OpenTree(pool, "d.idx");
-          tree->Find("z", 1, nullptr);
-          tree->Select(0);
-          while (tree->Next() >= 0) {
-          }
-          // Fills block 3 so that it splits and needs a block.
-          for (char c = 'n'; c < 'x'; ++c) tree->Insert(std::string(5, c).c_str(), 1, 0);
-        },
-        c.text);
-  }
+  ExpectFatalOnEach(cases, [] {
+    POOL pool(kPoolSize);
+    BTREE* tree = OpenTree(pool, "d.idx");
+    tree->Find("z", 1, nullptr);
+    tree->Select(0);
+    while (tree->Next() >= 0) {
+    }
+    // Fills block 3 so that it splits and needs a block.
+    for (char c = 'n'; c < 'x'; ++c) tree->Insert(std::string(5, c).c_str(), 1, 0);
+  });
 }
 
 TEST(BtreeTest, SelectOutsideTheIndexesIsFatal) {
