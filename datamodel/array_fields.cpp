@@ -49,6 +49,8 @@ SCHEMA_ARRAY_FIELD::SCHEMA_ARRAY_FIELD(const SCHEMA_ARRAY_FIELD_INFO* info, SCHE
 SCHEMA_ARRAY_FIELD::~SCHEMA_ARRAY_FIELD() { DeleteElements(elements_, info_->elementCount); }
 
 int16_t SCHEMA_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
+  // Blanking the array first would leave nothing to copy.
+  if (source == this) return 0;
   if (!IsRepeatingType(source->GetType())) return -1;
   SCHEMA_REPEATING_FIELD* from = static_cast<SCHEMA_REPEATING_FIELD*>(source);
   const int32_t remembered = from->CurrentIndex();
@@ -169,10 +171,14 @@ int16_t SCHEMA_ARRAY_FIELD::Goto(int32_t index) {
 SCHEMA_LIST_ARRAY_FIELD::SCHEMA_LIST_ARRAY_FIELD(const SCHEMA_LIST_ARRAY_FIELD_INFO* info,
                                                  SCHEMA_FACTORY* factory, SCHEMA_FIELD* parent)
     : SCHEMA_BASE_LIST_FIELD(parent), info_(info) {
+  // New fields blank themselves, and a list among them reports its first row upward, before
+  // the current-row field and the storage are known here: none of that is a change.
+  busy_ = kListArrayChangingRows;
   POOL* pool = PoolOf(this);
   currentRow_ = factory->CreateFieldInPool(pool, info->element, this);
   elements_ = MakeElements(this, factory, info->element, info->elementCount);
   storage_ = new (pool) ARRAY_LIST_DATA_INTERFACE(this, elements_, info->elementCount);
+  busy_ = kListArrayIdle;
 }
 
 SCHEMA_LIST_ARRAY_FIELD::~SCHEMA_LIST_ARRAY_FIELD() {
@@ -368,6 +374,9 @@ int16_t SCHEMA_LIST_ARRAY_FIELD::RevertRow() {
 int16_t SCHEMA_LIST_ARRAY_FIELD::SaveRow() { return SaveCurrentRow(); }
 
 int16_t SCHEMA_LIST_ARRAY_FIELD::GetRowAt(int32_t index, SCHEMA_FIELD* target) {
+  // Another row read into the current-row field would leave it marked with that row's values,
+  // and the next move would store them over the current row.
+  if (target == nullptr || target == currentRow_) return -1;
   busy_ = kListArrayLoadingRow;
   // Put back exactly, -1 included: a storage left on the row just read would take the
   // current-row field's next commit over that row.
@@ -380,6 +389,8 @@ int16_t SCHEMA_LIST_ARRAY_FIELD::GetRowAt(int32_t index, SCHEMA_FIELD* target) {
 }
 
 int16_t SCHEMA_LIST_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
+  // Blanking the list-array first would leave nothing to copy.
+  if (source == this) return 0;
   if (!IsRepeatingType(source->GetType())) return -1;
   SCHEMA_REPEATING_FIELD* from = static_cast<SCHEMA_REPEATING_FIELD*>(source);
   const int32_t remembered = from->CurrentIndex();
@@ -420,8 +431,12 @@ int16_t SCHEMA_LIST_ARRAY_FIELD::CopyFrom(SCHEMA_FIELD* source) {
   }
   storage_->MarkCountStale();
   if (result < 0) return -1;
-  if (storage_->Goto(0) >= 0) return currentRow_->CopyFrom(other->elements_[0]);
-  return 0;
+  if (storage_->Goto(0) < 0) return 0;
+  // On the first row now, not on a row that was pending before the copy.
+  newRow_ = 0;
+  const int16_t copied = currentRow_->CopyFrom(other->elements_[0]);
+  if (copied >= 0) currentRow_->SetModified(0);
+  return copied;
 }
 
 int16_t SCHEMA_LIST_ARRAY_FIELD::IsValued() {
@@ -492,68 +507,9 @@ void SCHEMA_LIST_ARRAY_FIELD::SetModified(uint16_t flag) {
 // ---------------------------------------------------------------------------------------------
 // BASE_ARRAY_LIST_DATA_INTERFACE and ARRAY_LIST_DATA_INTERFACE
 
-int32_t BASE_ARRAY_LIST_DATA_INTERFACE::Count() {
-  RefreshCount();
-  return count_;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::IsEof() {
-  RefreshCount();
-  return current_ >= count_ ? 1 : 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::First() {
-  RefreshCount();
-  if (count_ == 0) return -1;
-  current_ = 0;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::Prev() {
-  if (current_ < 1) return -1;
-  --current_;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::Next() {
-  RefreshCount();
-  if (current_ + 1 >= count_) return -1;
-  ++current_;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::Last() {
-  RefreshCount();
-  if (count_ == 0) return -1;
-  current_ = count_ - 1;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::Goto(int32_t index) {
-  RefreshCount();
-  if (index < 0 || index >= count_) return -1;
-  current_ = index;
-  return 0;
-}
-
 int16_t BASE_ARRAY_LIST_DATA_INTERFACE::GetRow(SCHEMA_FIELD* target) {
   if (current_ < 0 || current_ >= count_) return -1;
   return LoadRowWhole(target != nullptr ? target : owner_->CurrentElement(), elements_[current_]);
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::BeginAppend() {
-  append_ = 1;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::BeginEdit() {
-  append_ = 0;
-  return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::EndEdit() {
-  append_ = 0;
-  return 0;
 }
 
 int16_t BASE_ARRAY_LIST_DATA_INTERFACE::PutRow(SCHEMA_FIELD* source) {
@@ -586,17 +542,6 @@ int16_t BASE_ARRAY_LIST_DATA_INTERFACE::DeleteCurrent() {
   for (int32_t i = current_; i < count_; ++i) MoveRowWhole(elements_[i], elements_[i + 1], false);
   if (current_ >= count_) current_ = count_ - 1;
   return 0;
-}
-
-int16_t BASE_ARRAY_LIST_DATA_INTERFACE::Clear() {
-  count_ = 0;
-  current_ = -1;
-  append_ = 0;
-  return 0;
-}
-
-void BASE_ARRAY_LIST_DATA_INTERFACE::RestoreCurrent(int32_t index) {
-  current_ = index >= 0 && index < count_ ? index : -1;
 }
 
 int16_t ARRAY_LIST_DATA_INTERFACE::DeleteCurrent() {

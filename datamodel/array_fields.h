@@ -135,40 +135,20 @@ class SCHEMA_LIST_ARRAY_FIELD : public SCHEMA_BASE_LIST_FIELD {
 
 // The row storage over a caller's array of element fields (not owned). Rows are copied into the
 // elements with CopyFrom.
-class BASE_ARRAY_LIST_DATA_INTERFACE : public LIST_DATA_INTERFACE {
+class BASE_ARRAY_LIST_DATA_INTERFACE : public CURSOR_LIST_DATA_INTERFACE {
  public:
   BASE_ARRAY_LIST_DATA_INTERFACE(SCHEMA_BASE_LIST_FIELD* owner, SCHEMA_FIELD** elements,
                                  uint32_t capacity)
       : owner_(owner), elements_(elements), capacity_(capacity) {}
 
-  int32_t Count() override;
-  int16_t IsEof() override;
-  int16_t IsBof() override { return current_ < 1 ? 1 : 0; }
-  int16_t First() override;
-  int16_t Prev() override;
-  int16_t Next() override;
-  int16_t Last() override;
-  int16_t Goto(int32_t index) override;
-  int32_t CurrentIndex() override { return current_; }
   int16_t GetRow(SCHEMA_FIELD* target) override;
-  int16_t BeginAppend() override;
   int16_t DeleteCurrent() override;
-  int16_t Clear() override;
-  int16_t BeginEdit() override;
   int16_t PutRow(SCHEMA_FIELD* source) override;
-  int16_t EndEdit() override;
-  void RestoreCurrent(int32_t index) override;
 
  protected:
-  // Brings a stale count up to date before it is used; the base's count is never stale.
-  virtual void RefreshCount() {}
-
   SCHEMA_BASE_LIST_FIELD* owner_;
   SCHEMA_FIELD** elements_;
-  int32_t count_ = 0;
   uint32_t capacity_;
-  int32_t current_ = -1;
-  uint16_t append_ = 0;
 };
 
 class ARRAY_LIST_DATA_INTERFACE : public BASE_ARRAY_LIST_DATA_INTERFACE {

@@ -7,29 +7,85 @@
 #include "datamodel/array_fields.h"
 #include "datamodel/container_fields.h"
 #include "datamodel/list_fields.h"
+#include "datamodel/schema_field_info.h"
+#include "foundation/text_utilities.h"
 
 namespace {
 
-// ASCII only, whatever the host's locale.
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return IsLetter(c) || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsAsciiDigit(c); }
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (FoldCase(*a) != FoldCase(*b)) return false;
-  }
-  return *a == *b;
-}
-
-// The end of the name that starts at text, or null when no name starts there.
+// The end of the name that starts at text, or null when no name starts there or when it is
+// longer than any descriptor's name can be.
 const char* ScanName(const char* text) {
   if (!IsNameStart(*text)) return nullptr;
-  while (IsNameChar(*text)) ++text;
-  return text;
+  const char* end = text;
+  while (IsNameChar(*end)) {
+    if (static_cast<size_t>(end - text) >= kMaxFieldNameLength) return nullptr;
+    ++end;
+  }
+  return end;
+}
+
+// One token as the scanner reads it, before any node is made of it.
+struct PATH_TOKEN {
+  uint16_t kind = kParseKindName;
+  // Name and link tokens: the characters in the text, not terminated.
+  const char* name = nullptr;
+  uint32_t length = 0;
+  // Index tokens.
+  uint16_t index = 0;
+  uint16_t outOfRange = 0;
+};
+
+// Reads the token at p and moves p past it; false when no token of the grammar starts there.
+// Only a name token may come first.
+bool ScanToken(const char*& p, bool first, PATH_TOKEN& token) {
+  if (*p == '.' || IsNameStart(*p)) {
+    const char* start = *p == '.' ? p + 1 : p;
+    const char* end = ScanName(start);
+    if (end == nullptr) return false;
+    token = PATH_TOKEN{};
+    token.kind = kParseKindName;
+    token.name = start;
+    token.length = static_cast<uint32_t>(end - start);
+    p = end;
+    return true;
+  }
+  if (first) return false;
+  if (p[0] == '-' && p[1] == '>') {
+    const char* end = ScanName(p + 2);
+    if (end == nullptr) return false;
+    token = PATH_TOKEN{};
+    token.kind = kParseKindLink;
+    token.name = p + 2;
+    token.length = static_cast<uint32_t>(end - p - 2);
+    p = end;
+    return true;
+  }
+  if (*p == '[') {
+    const char* digits = p + 1;
+    const char* end = digits;
+    uint32_t value = 0;
+    for (; IsAsciiDigit(*end); ++end) {
+      // Held just above the largest index, so that any longer number stays out of range.
+      value = value * 10 + static_cast<uint32_t>(*end - '0');
+      if (value > kMaxElementIndexInPath + 1) value = kMaxElementIndexInPath + 1;
+    }
+    if (*end != ']') return false;
+    token = PATH_TOKEN{};
+    token.kind = kParseKindIndex;
+    if (end == digits) {
+      token.index = kCurrentRowIndex;
+    } else if (value > kMaxElementIndexInPath) {
+      token.outOfRange = 1;
+    } else {
+      token.index = static_cast<uint16_t>(value);
+    }
+    p = end + 1;
+    return true;
+  }
+  return false;
 }
 
 SCHEMA_FIELD* ChildByName(SCHEMA_FIELD* container, const char* name) {
@@ -40,35 +96,37 @@ SCHEMA_FIELD* ChildByName(SCHEMA_FIELD* container, const char* name) {
   return static_cast<SCHEMA_FIELD_CONTAINER*>(container)->Child(static_cast<uint16_t>(index));
 }
 
-SCHEMA_FIELD* ResolveToken(SCHEMA_FIELD* field, const SCHEMA_FIELD_PARSE_INFO* token) {
+SCHEMA_FIELD* ResolveToken(SCHEMA_FIELD* field, const PATH_TOKEN& token) {
   const uint16_t type = field->GetType();
-  switch (token->Kind()) {
-    case kParseKindName: {
-      const char* name = static_cast<const SCHEMA_FIELD_STR_PARSE_INFO*>(token)->name;
+  switch (token.kind) {
+    case kParseKindName:
+    case kParseKindLink: {
+      // The scanner keeps names within this length.
+      char name[kMaxFieldNameLength + 1];
+      std::memcpy(name, token.name, token.length);
+      name[token.length] = 0;
+      if (token.kind == kParseKindLink) {
+        // The named child of the link, so that the "->" parts the name builders write lead back
+        // to their field.
+        return type == kTypeLink ? ChildByName(field, name) : nullptr;
+      }
       if (IsContainerType(type)) return ChildByName(field, name);
       if (type == kTypeList) {
         SCHEMA_LIST_FIELD* list = static_cast<SCHEMA_LIST_FIELD*>(field);
-        return EqualIgnoringCase(list->ElementInfo()->Name(), name) ? list->CurrentElement()
-                                                                    : nullptr;
+        return EqualsIgnoringCase(list->ElementInfo()->Name(), name) ? list->CurrentElement()
+                                                                     : nullptr;
       }
       return nullptr;
     }
-    case kParseKindLink:
-      // The named child of the link, so that the "->" parts the name builders write lead back
-      // to their field.
-      if (type != kTypeLink) return nullptr;
-      return ChildByName(field, static_cast<const SCHEMA_FIELD_STR_PARSE_INFO*>(token)->name);
     case kParseKindIndex: {
-      const SCHEMA_FIELD_INDEX_PARSE_INFO* index =
-          static_cast<const SCHEMA_FIELD_INDEX_PARSE_INFO*>(token);
-      if (index->outOfRange != 0) return nullptr;
-      if (index->index == kCurrentRowIndex) {
+      if (token.outOfRange != 0) return nullptr;
+      if (token.index == kCurrentRowIndex) {
         if (!IsRepeatingType(type)) return nullptr;
         return static_cast<SCHEMA_REPEATING_FIELD*>(field)->CurrentElement();
       }
-      if (type == kTypeArray) return static_cast<SCHEMA_ARRAY_FIELD*>(field)->Element(index->index);
+      if (type == kTypeArray) return static_cast<SCHEMA_ARRAY_FIELD*>(field)->Element(token.index);
       if (type == kTypeListArray) {
-        return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->Element(index->index);
+        return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->Element(token.index);
       }
       return nullptr;
     }
@@ -193,39 +251,24 @@ SCHEMA_FIELD_PARSE_INFO* ParseFieldPath(const char* text, POOL* pool) {
   SCHEMA_FIELD_PARSE_INFO* first = nullptr;
   SCHEMA_FIELD_PARSE_INFO* last = nullptr;
   const char* p = text;
+  PATH_TOKEN token;
   while (*p != 0) {
+    if (!ScanToken(p, first == nullptr, token)) {
+      // The chain goes back to the pool as a whole, the pool back where the parse found it.
+      delete first;
+      return nullptr;
+    }
     SCHEMA_FIELD_PARSE_INFO* node = nullptr;
-    if (*p == '.' || IsNameStart(*p)) {
-      const char* start = *p == '.' ? p + 1 : p;
-      const char* end = ScanName(start);
-      if (end == nullptr) break;
-      node = new (pool) SCHEMA_FIELD_NAME_PARSE_INFO(start, static_cast<uint32_t>(end - start));
-      p = end;
-    } else if (p[0] == '-' && p[1] == '>' && first != nullptr) {
-      const char* end = ScanName(p + 2);
-      if (end == nullptr) break;
-      node = new (pool) SCHEMA_FIELD_LINK_PARSE_INFO(p + 2, static_cast<uint32_t>(end - p - 2));
-      p = end;
-    } else if (*p == '[' && first != nullptr) {
-      const char* digits = p + 1;
-      const char* end = digits;
-      uint32_t value = 0;
-      for (; IsDigit(*end); ++end) {
-        // Held just above the largest index, so that any longer number stays out of range.
-        value = value * 10 + static_cast<uint32_t>(*end - '0');
-        if (value > kMaxElementIndexInPath + 1) value = kMaxElementIndexInPath + 1;
-      }
-      if (*end != ']') break;
-      if (end == digits) {
-        node = new (pool) SCHEMA_FIELD_INDEX_PARSE_INFO(kCurrentRowIndex, 0);
-      } else if (value > kMaxElementIndexInPath) {
-        node = new (pool) SCHEMA_FIELD_INDEX_PARSE_INFO(0, 1);
-      } else {
-        node = new (pool) SCHEMA_FIELD_INDEX_PARSE_INFO(static_cast<uint16_t>(value), 0);
-      }
-      p = end + 1;
-    } else {
-      break;
+    switch (token.kind) {
+      case kParseKindName:
+        node = new (pool) SCHEMA_FIELD_NAME_PARSE_INFO(token.name, token.length);
+        break;
+      case kParseKindLink:
+        node = new (pool) SCHEMA_FIELD_LINK_PARSE_INFO(token.name, token.length);
+        break;
+      default:
+        node = new (pool) SCHEMA_FIELD_INDEX_PARSE_INFO(token.index, token.outOfRange);
+        break;
     }
     if (first == nullptr) {
       first = node;
@@ -234,24 +277,20 @@ SCHEMA_FIELD_PARSE_INFO* ParseFieldPath(const char* text, POOL* pool) {
     }
     last = node;
   }
-  if (*p != 0) {
-    // The chain goes back to the pool as a whole, the pool back where the parse found it.
-    delete first;
-    return nullptr;
-  }
   return first;
 }
 
-SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* pool) {
-  if (root == nullptr) return nullptr;
-  SCHEMA_FIELD_PARSE_INFO* chain = ParseFieldPath(text, pool);
-  if (chain == nullptr) return nullptr;
+SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* /*pool*/) {
+  if (root == nullptr || text == nullptr || *text == 0) return nullptr;
+  // Token by token, without a chain: a path is only as long as its text, not as the pool.
   SCHEMA_FIELD* field = root;
-  for (const SCHEMA_FIELD_PARSE_INFO* token = chain; token != nullptr && field != nullptr;
-       token = token->next) {
+  const char* p = text;
+  PATH_TOKEN token;
+  for (bool first = true; *p != 0; first = false) {
+    if (!ScanToken(p, first, token)) return nullptr;
     field = ResolveToken(field, token);
+    if (field == nullptr) return nullptr;
   }
-  delete chain;
   return field;
 }
 

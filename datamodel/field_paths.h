@@ -64,10 +64,13 @@ class SCHEMA_FIELD_INDEX_PARSE_INFO : public SCHEMA_FIELD_PARSE_INFO {
 
 // Grammar: a name token ("." optional, then a letter or "_" and letters, digits and "_"), a link
 // token ("->" and a name) or an index token ("[", decimal digits or none, "]"); the first token
-// must be a name token and every character must belong to a token. Null when the text does not
-// parse (nothing of a failed parse stays in the pool).
+// must be a name token and every character must belong to a token; a name longer than any
+// descriptor's (kMaxFieldNameLength) does not parse. Null when the text does not parse (nothing
+// of a failed parse stays in the pool).
 SCHEMA_FIELD_PARSE_INFO* ParseFieldPath(const char* text, POOL* pool);
-// The field the path reaches from the root, or null; the pool serves as scratch space only.
+// The field the path reaches from the root, or null when the text does not parse as above or a
+// token finds nothing. The path is resolved as it is read: the pool is not used, so that a long
+// path cannot exhaust it.
 SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* pool);
 
 // The builders write at most size - 1 characters and a terminating zero (nothing for size 0)

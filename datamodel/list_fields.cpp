@@ -1,6 +1,9 @@
 // The list field's row protocol over its storage, and the memory row storage with its growth.
 #include "datamodel/list_fields.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "build_variant.h"
 #include "foundation/fatal_error.h"
 
@@ -140,6 +143,9 @@ int16_t SCHEMA_LIST_FIELD::RevertRow() {
 int16_t SCHEMA_LIST_FIELD::SaveRow() { return SaveCurrentRow(true); }
 
 int16_t SCHEMA_LIST_FIELD::GetRowAt(int32_t index, SCHEMA_FIELD* target) {
+  // Another row read into the current-row field would leave it marked with that row's values,
+  // and the next move would store them over the current row.
+  if (target == nullptr || target == currentRow_) return -1;
   loading_ = 1;
   // The storage's own position, not CurrentIndex: after appends it is often -1, which Goto
   // cannot go back to, and a storage left on the row just read would take the current-row
@@ -153,6 +159,8 @@ int16_t SCHEMA_LIST_FIELD::GetRowAt(int32_t index, SCHEMA_FIELD* target) {
 }
 
 int16_t SCHEMA_LIST_FIELD::CopyRows(SCHEMA_FIELD* source, bool raw) {
+  // Blanking the list first would leave nothing to copy.
+  if (source == this) return 0;
   if (!IsRepeatingType(source->GetType())) return -1;
   SCHEMA_REPEATING_FIELD* from = static_cast<SCHEMA_REPEATING_FIELD*>(source);
   const int32_t remembered = from->CurrentIndex();
@@ -215,6 +223,8 @@ void SCHEMA_LIST_FIELD::Reset() {
 void SCHEMA_LIST_FIELD::SetBlankQuiet() {
   if (storage_->Count() > 0) storage_->Clear();
   currentRow_->SetBlankQuiet();
+  // A mark left from an edit would have the next append store the blank row.
+  currentRow_->SetModified(0);
   newRow_ = 1;
 }
 
@@ -237,12 +247,15 @@ LIST_DATA_INTERFACE* MEM_LIST_DATA_INTERFACE_FACTORY::Create(SCHEMA_LIST_FIELD* 
   if (schemaFactory_ == nullptr) {
     FatalError("No schema factory for list %s", list->GetFieldInfo()->Name());
   }
-  POOL* pool = pool_ != nullptr ? pool_ : PoolOf(list);
-  return new (pool) MEM_LIST_DATA_INTERFACE(list, schemaFactory_);
+  // A storage made at the top of the shared pool for a row of a later growth would lie above
+  // storages made after the rows it belongs with, and go back to the pool out of order.
+  POOL* pool = pool_ != nullptr && rowPoolDepth_ == 0 ? pool_ : PoolOf(list);
+  return new (pool) MEM_LIST_DATA_INTERFACE(list, schemaFactory_, this);
 }
 
-MEM_LIST_DATA_INTERFACE::MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEMA_FACTORY* factory)
-    : owner_(owner), factory_(factory) {
+MEM_LIST_DATA_INTERFACE::MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEMA_FACTORY* factory,
+                                                 MEM_LIST_DATA_INTERFACE_FACTORY* maker)
+    : owner_(owner), factory_(factory), maker_(maker) {
   capacity_ = owner->MaxRows() > 0 ? owner->MaxRows() : kDefaultCapacity;
   POOL* pool = PoolOf(this);
   rows_ = static_cast<SCHEMA_FIELD**>(pool->AllocObject(
@@ -263,79 +276,68 @@ MEM_LIST_DATA_INTERFACE::~MEM_LIST_DATA_INTERFACE() {
     lastGrowth_ = link->previous;
     delete link->pool;
   }
+  delete spare_;
+  delete sparePool_;
+  if (heapSlots_ > 0) std::free(rows_);
+}
+
+SCHEMA_FIELD* MEM_LIST_DATA_INTERFACE::MakeRowInOwnPool(POOL* pool) {
+  if (maker_ != nullptr) ++maker_->rowPoolDepth_;
+  SCHEMA_FIELD* row = factory_->CreateFieldInPool(pool, owner_->ElementInfo(), nullptr);
+  if (maker_ != nullptr) --maker_->rowPoolDepth_;
+  return row;
+}
+
+void MEM_LIST_DATA_INTERFACE::ReserveSlots(int64_t needed) {
+  if (needed <= heapSlots_) return;
+  int64_t slots = heapSlots_ > 0 ? heapSlots_ * 2 : int64_t{capacity_} * 2;
+  if (slots < needed) slots = needed;
+  if (slots > INT32_MAX) slots = INT32_MAX;
+  void* block = std::realloc(heapSlots_ > 0 ? rows_ : nullptr,
+                             static_cast<size_t>(slots) * sizeof(SCHEMA_FIELD*));
+  if (block == nullptr) FatalError("Out of main memory");
+  SCHEMA_FIELD** grown = static_cast<SCHEMA_FIELD**>(block);
+  // The first block takes the pointers from the pool array, which stays with the storage.
+  if (heapSlots_ == 0) {
+    std::memcpy(grown, rows_, static_cast<size_t>(capacity_) * sizeof(SCHEMA_FIELD*));
+  }
+  rows_ = grown;
+  heapSlots_ = slots;
 }
 
 void MEM_LIST_DATA_INTERFACE::Grow(int32_t rows) {
-  const int32_t newCapacity = capacity_ + rows;
-  // Room for the rows, the new pointer array and the objects' headers and paddings.
-  const int64_t size = int64_t{rows} * rowSize_ +
-                       int64_t{newCapacity} * static_cast<int64_t>(sizeof(SCHEMA_FIELD*)) +
-                       kGrowthSlack + static_cast<int64_t>(sizeof(GROWTH_LINK));
-  if (size > INT32_MAX) FatalError("Memory pool empty (%ld)", static_cast<long>(INT32_MAX));
+  const int64_t newCapacity = int64_t{capacity_} + rows;
+  // Room for the rows and the objects' headers and paddings.
+  const int64_t size =
+      int64_t{rows} * rowSize_ + kGrowthSlack + static_cast<int64_t>(sizeof(GROWTH_LINK));
+  if (size > INT32_MAX || newCapacity > INT32_MAX) {
+    FatalError("Memory pool empty (%ld)", static_cast<long>(INT32_MAX));
+  }
+  ReserveSlots(newCapacity);
   POOL* pool = new POOL(static_cast<int32_t>(size));
   GROWTH_LINK* link = static_cast<GROWTH_LINK*>(pool->AllocObject(sizeof(GROWTH_LINK)));
   link->pool = pool;
   link->previous = lastGrowth_;
   lastGrowth_ = link;
-  SCHEMA_FIELD** grown = static_cast<SCHEMA_FIELD**>(pool->AllocObject(
-      static_cast<uint32_t>(static_cast<uint64_t>(newCapacity) * sizeof(SCHEMA_FIELD*))));
-  // The old array stays in its pool until the storage goes.
-  for (int32_t i = 0; i < capacity_; ++i) grown[i] = rows_[i];
-  for (int32_t i = capacity_; i < newCapacity; ++i) {
-    grown[i] = factory_->CreateFieldInPool(pool, owner_->ElementInfo(), nullptr);
+  for (int32_t i = capacity_; i < newCapacity; ++i) rows_[i] = MakeRowInOwnPool(pool);
+  capacity_ = static_cast<int32_t>(newCapacity);
+}
+
+SCHEMA_FIELD* MEM_LIST_DATA_INTERFACE::Spare() {
+  if (spare_ == nullptr) {
+    // Its own pool: a row made later at the top of the storage's pool would break the stack
+    // order of that pool.
+    const int64_t size = int64_t{rowSize_} + kGrowthSlack;
+    if (size > INT32_MAX) FatalError("Memory pool empty (%ld)", static_cast<long>(INT32_MAX));
+    sparePool_ = new POOL(static_cast<int32_t>(size));
+    spare_ = MakeRowInOwnPool(sparePool_);
   }
-  rows_ = grown;
-  capacity_ = newCapacity;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::First() {
-  if (count_ == 0) return -1;
-  current_ = 0;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::Prev() {
-  if (current_ < 1) return -1;
-  --current_;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::Next() {
-  if (current_ + 1 >= count_) return -1;
-  ++current_;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::Last() {
-  if (count_ == 0) return -1;
-  current_ = count_ - 1;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::Goto(int32_t index) {
-  if (index < 0 || index >= count_) return -1;
-  current_ = index;
-  return 0;
+  return spare_;
 }
 
 int16_t MEM_LIST_DATA_INTERFACE::GetRow(SCHEMA_FIELD* target) {
   if (current_ < 0 || current_ >= count_) return -1;
   return LoadRowWhole(target != nullptr ? target : owner_->CurrentElement(), rows_[current_]);
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::BeginAppend() {
-  append_ = 1;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::BeginEdit() {
-  append_ = 0;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::EndEdit() {
-  append_ = 0;
-  return 0;
 }
 
 int16_t MEM_LIST_DATA_INTERFACE::DeleteCurrent() {
@@ -347,13 +349,6 @@ int16_t MEM_LIST_DATA_INTERFACE::DeleteCurrent() {
   --count_;
   for (int32_t i = current_; i < count_; ++i) MoveRowWhole(rows_[i], rows_[i + 1], true);
   if (current_ >= count_) current_ = count_ - 1;
-  return 0;
-}
-
-int16_t MEM_LIST_DATA_INTERFACE::Clear() {
-  count_ = 0;
-  current_ = -1;
-  append_ = 0;
   return 0;
 }
 
@@ -372,8 +367,15 @@ int16_t MEM_LIST_DATA_INTERFACE::PutRow(SCHEMA_FIELD* source) {
   int16_t result;
   if constexpr (build_variant::kListCopiesRowsRaw) {
     result = rows_[target]->CopyFrom(from);
-  } else {
+  } else if (append_ != 0) {
+    // The row beyond the count holds nothing yet: a refused copy leaves no stored row mixed.
     result = rows_[target]->Assign(from);
+  } else {
+    // The converting copy stops at its first refused child; a stored row takes the edit only
+    // once the whole of it was accepted.
+    SCHEMA_FIELD* spare = Spare();
+    result = spare->Assign(from);
+    if (result >= 0) MoveRowWhole(rows_[target], spare, true);
   }
   if (result < 0) return result;
   if (append_ != 0) {
@@ -381,8 +383,4 @@ int16_t MEM_LIST_DATA_INTERFACE::PutRow(SCHEMA_FIELD* source) {
     ++count_;
   }
   return 0;
-}
-
-void MEM_LIST_DATA_INTERFACE::RestoreCurrent(int32_t index) {
-  current_ = index >= 0 && index < count_ ? index : -1;
 }

@@ -79,6 +79,8 @@ class SCHEMA_LIST_FIELD : public SCHEMA_BASE_LIST_FIELD {
 };
 
 // Makes a MEM_LIST_DATA_INTERFACE for each list, in its own pool or, without one, in the list's.
+// A list made inside a row of a storage's growth or spare pool keeps its storage there, beside
+// the row, so that the row and everything in it go back to their pool together and in order.
 // The schema factory may be given after construction: the schema factory is made after this
 // factory and is handed this one.
 class MEM_LIST_DATA_INTERFACE_FACTORY : public LIST_DATA_INTERFACE_FACTORY {
@@ -92,37 +94,32 @@ class MEM_LIST_DATA_INTERFACE_FACTORY : public LIST_DATA_INTERFACE_FACTORY {
   void SetSchemaFactory(SCHEMA_FACTORY* schemaFactory) { schemaFactory_ = schemaFactory; }
 
  private:
+  friend class MEM_LIST_DATA_INTERFACE;
+
   SCHEMA_FACTORY* schemaFactory_;
   POOL* pool_;
+  // Above 0 while a storage makes rows in a pool of their own.
+  uint32_t rowPoolDepth_ = 0;
 };
 
 // The rows are fields of the list's element descriptor without a parent (an edit of a stored row
 // notifies nobody), all made in advance: capacity of them in the storage's own pool, then 7 at a
 // time, each growth in a heap pool of its own sized from the measured pool bytes of one row.
 // Rows are never destroyed before the storage; Clear and DeleteCurrent change count and current.
-class MEM_LIST_DATA_INTERFACE : public LIST_DATA_INTERFACE {
+// The row pointers start in the storage's pool; the first growth moves them to one heap block
+// that doubles when it is full, so that growing never copies more than a share of the pointers.
+class MEM_LIST_DATA_INTERFACE : public CURSOR_LIST_DATA_INTERFACE {
  public:
-  MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEMA_FACTORY* factory);
-  // Rows from the last to the first (the stack order of their pools), then the growth pools.
+  // The maker, when given, is told while rows are made in pools of their own.
+  MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEMA_FACTORY* factory,
+                          MEM_LIST_DATA_INTERFACE_FACTORY* maker = nullptr);
+  // Rows from the last to the first (the stack order of their pools), then the growth pools,
+  // the spare row and its pool, and the heap block of pointers.
   ~MEM_LIST_DATA_INTERFACE() override;
 
-  int32_t Count() override { return count_; }
-  int16_t IsEof() override { return current_ >= count_ ? 1 : 0; }
-  int16_t IsBof() override { return current_ < 1 ? 1 : 0; }
-  int16_t First() override;
-  int16_t Prev() override;
-  int16_t Next() override;
-  int16_t Last() override;
-  int16_t Goto(int32_t index) override;
-  int32_t CurrentIndex() override { return current_; }
   int16_t GetRow(SCHEMA_FIELD* target) override;
-  int16_t BeginAppend() override;
   int16_t DeleteCurrent() override;
-  int16_t Clear() override;
-  int16_t BeginEdit() override;
   int16_t PutRow(SCHEMA_FIELD* source) override;
-  int16_t EndEdit() override;
-  void RestoreCurrent(int32_t index) override;
 
   int32_t Capacity() const { return capacity_; }
   int32_t RowSize() const { return rowSize_; }
@@ -140,18 +137,26 @@ class MEM_LIST_DATA_INTERFACE : public LIST_DATA_INTERFACE {
     POOL* pool;
     GROWTH_LINK* previous;
   };
-  // Bytes of a growth pool beyond its rows and pointers: object headers and paddings.
+  // Bytes of a growth pool beyond its rows: object headers and paddings.
   static constexpr int64_t kGrowthSlack = 64;
 
   void Grow(int32_t rows);
+  // Room for at least this many row pointers.
+  void ReserveSlots(int64_t needed);
+  // A row made in the given pool, with the maker told that the pool is the row's own.
+  SCHEMA_FIELD* MakeRowInOwnPool(POOL* pool);
+  // The row that a converting edit is taken into first, made when first needed.
+  SCHEMA_FIELD* Spare();
 
   SCHEMA_LIST_FIELD* owner_;
   SCHEMA_FACTORY* factory_;
+  MEM_LIST_DATA_INTERFACE_FACTORY* maker_;
   SCHEMA_FIELD** rows_ = nullptr;
-  int32_t count_ = 0;
-  int32_t current_ = -1;
-  uint16_t append_ = 0;
   int32_t capacity_ = 0;
   int32_t rowSize_ = 0;
   GROWTH_LINK* lastGrowth_ = nullptr;
+  // Pointers the heap block has room for; 0 while the pointers are still in the pool.
+  int64_t heapSlots_ = 0;
+  SCHEMA_FIELD* spare_ = nullptr;
+  POOL* sparePool_ = nullptr;
 };

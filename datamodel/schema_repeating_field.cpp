@@ -1,4 +1,4 @@
-// Row copies shared by the row storages of lists and list-arrays.
+// The cursor and the row copies shared by the row storages of lists and list-arrays.
 #include "datamodel/schema_repeating_field.h"
 
 #include <cassert>
@@ -22,4 +22,74 @@ void MoveRowWhole(SCHEMA_FIELD* target, SCHEMA_FIELD* source, bool byAssign) {
   // Rows of one storage share their descriptor, and a raw copy between such fields cannot fail.
   assert(second >= 0);
   if (second < 0) target->Reset();
+}
+
+int32_t CURSOR_LIST_DATA_INTERFACE::Count() {
+  RefreshCount();
+  return count_;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::IsEof() {
+  RefreshCount();
+  return current_ >= count_ ? 1 : 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::First() {
+  RefreshCount();
+  if (count_ == 0) return -1;
+  current_ = 0;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::Prev() {
+  if (current_ < 1) return -1;
+  --current_;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::Next() {
+  RefreshCount();
+  if (current_ + 1 >= count_) return -1;
+  ++current_;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::Last() {
+  RefreshCount();
+  if (count_ == 0) return -1;
+  current_ = count_ - 1;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::Goto(int32_t index) {
+  RefreshCount();
+  if (index < 0 || index >= count_) return -1;
+  current_ = index;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::BeginAppend() {
+  append_ = 1;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::BeginEdit() {
+  append_ = 0;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::EndEdit() {
+  append_ = 0;
+  return 0;
+}
+
+int16_t CURSOR_LIST_DATA_INTERFACE::Clear() {
+  count_ = 0;
+  current_ = -1;
+  append_ = 0;
+  return 0;
+}
+
+void CURSOR_LIST_DATA_INTERFACE::RestoreCurrent(int32_t index) {
+  current_ = index >= 0 && index < count_ ? index : -1;
 }

@@ -1,5 +1,5 @@
 // The repeating fields' common interfaces: the cursor of arrays, lists and list-arrays, the row
-// protocol of lists and list-arrays, and the row storage behind a list.
+// protocol of lists and list-arrays, and the row storage behind a list with its shared cursor.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,8 @@ class SCHEMA_BASE_LIST_FIELD : public SCHEMA_REPEATING_FIELD {
   virtual int16_t DeleteRow() = 0;
   virtual int16_t RevertRow() = 0;
   virtual int16_t SaveRow() = 0;
-  // Copies stored row index into the target (null: the current-row field) without moving.
+  // Copies stored row index into the target without moving; -1 for no target or the current-row
+  // field, which would keep the row read marked for storing over the current row.
   virtual int16_t GetRowAt(int32_t index, SCHEMA_FIELD* target) = 0;
 };
 
@@ -71,6 +72,34 @@ class LIST_DATA_INTERFACE : public NEW_VIA_POOL {
   // a read of another row must leave the storage exactly as it was. An index outside the rows
   // leaves no current row.
   virtual void RestoreCurrent(int32_t index) = 0;
+};
+
+// The count, current row and append flag that the row storages keep, with the moves and the
+// bookkeeping of the contract. A storage whose count can go stale brings it up to date in
+// RefreshCount, which every use of the count calls first.
+class CURSOR_LIST_DATA_INTERFACE : public LIST_DATA_INTERFACE {
+ public:
+  int32_t Count() override;
+  int16_t IsEof() override;
+  int16_t IsBof() override { return current_ < 1 ? 1 : 0; }
+  int16_t First() override;
+  int16_t Prev() override;
+  int16_t Next() override;
+  int16_t Last() override;
+  int16_t Goto(int32_t index) override;
+  int32_t CurrentIndex() override { return current_; }
+  int16_t BeginAppend() override;
+  int16_t Clear() override;
+  int16_t BeginEdit() override;
+  int16_t EndEdit() override;
+  void RestoreCurrent(int32_t index) override;
+
+ protected:
+  virtual void RefreshCount() {}
+
+  int32_t count_ = 0;
+  int32_t current_ = -1;
+  uint16_t append_ = 0;
 };
 
 class LIST_DATA_INTERFACE_FACTORY : public NEW_VIA_POOL {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "build_variant.h"
+#include "datamodel/mem_blob_data.h"
 #include "tests/datamodel/list_record_fixture.h"
+#include "tests/datamodel/schema_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -38,6 +41,10 @@ table T
     aggregate Row
       alpha A max=10
       digits B max=5
+  listarray Digits count=4
+    digits N max=3
+  listarray KeptDigits count=4 keep=1
+    digits N max=3
 )";
 
 class ArrayFieldsTest : public ::testing::Test {
@@ -333,12 +340,52 @@ TEST_F(ArrayFieldsTest, ListArrayAssignFromAList) {
   EXPECT_EQ(StoredRows(list), (Rows{"a,1", "c,3"}));
 }
 
+TEST_F(ArrayFieldsTest, ListArrayAssignFromAFixedArray) {
+  auto* fixed = record_.As<SCHEMA_ARRAY_FIELD>("Fixed");
+  ASSERT_EQ(fixed->Element(0)->SetText("1"), 0);
+  ASSERT_EQ(fixed->Element(2)->SetText("2"), 0);
+  struct Case {
+    const char* target;
+    Rows keeping;  // where Assign keeps positions
+    Rows older;
+  };
+  // Without keep-positions a fixed array's blank elements are passed over even where Assign
+  // keeps positions; with it they stay rows.
+  const Case cases[] = {
+      {"Digits", {"1", "2"}, {"1", "2"}},
+      {"KeptDigits", {"1", "", "2"}, {"1", "2"}},
+  };
+  for (const Case& c : cases) {
+    auto* target = record_.As<SCHEMA_LIST_ARRAY_FIELD>(c.target);
+    EXPECT_EQ(target->Assign(fixed), 0) << c.target;
+    EXPECT_EQ(StoredRows(target), build_variant::kArrayAssignKeepsPositions ? c.keeping : c.older)
+        << c.target;
+  }
+}
+
+TEST_F(ArrayFieldsTest, AssigningARepeatingFieldToItselfKeepsItsContent) {
+  auto* fixed = record_.As<SCHEMA_ARRAY_FIELD>("Fixed");
+  ASSERT_EQ(fixed->Element(1)->SetText("7"), 0);
+  EXPECT_EQ(fixed->Assign(fixed), 0);
+  EXPECT_EQ(ElementTexts(fixed), (Rows{"", "7", ""}));
+  AddRows(rows_, {"a,1", "b,2"});
+  EXPECT_EQ(rows_->Assign(rows_), 0);
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2"}));
+}
+
 TEST_F(ArrayFieldsTest, ListArrayCopyFromAndBlanking) {
   AddRows(rows_, {"a,1", "b,2"});
   auto* copy = record_.As<SCHEMA_LIST_ARRAY_FIELD>("Copy");
+  // A row pending before the copy is gone: the copy stands on its first row.
+  ASSERT_EQ(copy->AppendRow(), 0);
   EXPECT_EQ(copy->CopyFrom(rows_), 0);
   EXPECT_EQ(StoredRows(copy), (Rows{"a,1", "b,2"}));
   EXPECT_EQ(TextOf(copy->CurrentElement()), "a,1");
+  EXPECT_FALSE(copy->HasPendingRow());
+  EXPECT_EQ(copy->CurrentIndex(), 0);
+  EXPECT_EQ(copy->CurrentElement()->IsModified(), 0);
+  ASSERT_EQ(copy->Next(), 0);
+  EXPECT_EQ(TextOf(copy->CurrentElement()), "b,2");
   EXPECT_EQ(copy->CopyFrom(record_.Field("Fixed")), -1);
 
   CHANGE_LOG log;
@@ -376,7 +423,77 @@ TEST_F(ArrayFieldsTest, ListArrayGetRowAtLeavesTheStorageExactlyWhereItWas) {
   rows_->First();
   EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "c,3"}));
   EXPECT_EQ(rows_->GetRowAt(3, target), -1);
+  // The current-row field is no target: the row read would be stored over the current row.
+  ASSERT_EQ(rows_->CurrentIndex(), 0);
+  for (SCHEMA_FIELD* into : {static_cast<SCHEMA_FIELD*>(nullptr), rows_->CurrentElement()}) {
+    EXPECT_EQ(rows_->GetRowAt(2, into), -1);
+    EXPECT_EQ(TextOf(rows_->CurrentElement()), "a,1");
+    EXPECT_EQ(rows_->CurrentElement()->IsModified(), 0);
+  }
+  ASSERT_EQ(rows_->Next(), 0);
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "c,3"}));
   delete target;
+}
+
+// A record whose lists and memo fields get their storage from the in-memory factories.
+class LIST_AND_MEMO_RECORD {
+ public:
+  explicit LIST_AND_MEMO_RECORD(const std::string& source) : pool_(200000) {
+    ScratchDirectory scratch;
+    blobFactory_ = new (&pool_) MEM_BLOB_DATA_INTERFACE_FACTORY();
+    listFactory_ = new (&pool_) MEM_LIST_DATA_INTERFACE_FACTORY(nullptr, nullptr);
+    factory_ = new (&pool_) STANDARD_SCHEMA_FACTORY(blobFactory_, listFactory_, &pool_);
+    listFactory_->SetSchemaFactory(factory_);
+    SCHEMA_FIELD_INFO* info = LoadSource(&pool_, source);
+    if (info != nullptr) root_ = factory_->CreateField(info, nullptr);
+  }
+  ~LIST_AND_MEMO_RECORD() {
+    delete root_;
+    delete blobFactory_;
+  }
+  LIST_AND_MEMO_RECORD(const LIST_AND_MEMO_RECORD&) = delete;
+  LIST_AND_MEMO_RECORD& operator=(const LIST_AND_MEMO_RECORD&) = delete;
+
+  SCHEMA_FIELD* Root() const { return root_; }
+
+ private:
+  POOL pool_;
+  MEM_BLOB_DATA_INTERFACE_FACTORY* blobFactory_ = nullptr;
+  MEM_LIST_DATA_INTERFACE_FACTORY* listFactory_ = nullptr;
+  STANDARD_SCHEMA_FACTORY* factory_ = nullptr;
+  SCHEMA_FIELD* root_ = nullptr;
+};
+
+// A list of memos in a list-array's element blanks its first row while the list-array is being
+// made, and that report climbs to the list-array before it has its storage.
+TEST(ListArrayConstructionTest, ElementsHoldingListsOfMemos) {
+  LIST_AND_MEMO_RECORD record(R"(
+table T
+  listarray L count=2
+    aggregate Row
+      list Notes
+        memo N
+  listarray M count=2
+    list Notes
+      memo N
+)");
+  ASSERT_NE(record.Root(), nullptr);
+  EXPECT_EQ(record.Root()->IsModified(), 0);
+  for (const char* name : {"L", "M"}) {
+    auto* listArray = static_cast<SCHEMA_LIST_ARRAY_FIELD*>(Child(record.Root(), name));
+    EXPECT_EQ(listArray->BusyState(), kListArrayIdle) << name;
+    EXPECT_EQ(listArray->Count(), 0) << name;
+    EXPECT_EQ(listArray->IsModified(), 0) << name;
+    // The rows still work: a memo stored in the first row comes back.
+    ASSERT_EQ(listArray->AppendRow(), 0) << name;
+    SCHEMA_FIELD* row = listArray->CurrentElement();
+    auto* notes =
+        static_cast<SCHEMA_LIST_FIELD*>(row->GetType() == kTypeList ? row : Child(row, "Notes"));
+    ASSERT_EQ(notes->CurrentElement()->SetText("abc"), 0) << name;
+    ASSERT_EQ(notes->SaveRow(), 0) << name;
+    ASSERT_EQ(listArray->SaveRow(), 0) << name;
+    EXPECT_EQ(listArray->Count(), 1) << name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datamodel/array_fields.h"
+#include "datamodel/schema_field_info.h"
 #include "datamodel/schema_traversal.h"
 #include "tests/datamodel/list_record_fixture.h"
 
@@ -138,6 +139,48 @@ TEST_F(FieldPathsTest, TheParsedChain) {
   EXPECT_EQ(pool.Used(), 0);
   EXPECT_EQ(ParseFieldPath("Visit[1]x!", &pool), nullptr);
   EXPECT_EQ(pool.Used(), 0);
+}
+
+TEST_F(FieldPathsTest, LongPathsFindNothingWithoutFillingThePool) {
+  std::string manyRows = "Visit.Notes";
+  for (int i = 0; i < 30000; ++i) manyRows += "[]";
+  const std::string longest(kMaxFieldNameLength, 'n');
+  struct Case {
+    std::string path;
+    bool parses;
+  };
+  const Case cases[] = {
+      {manyRows, true},
+      {manyRows + "!", false},
+      {"Visit." + std::string(65521, 'n'), false},
+      {"Visit." + longest, true},
+      {"Visit." + longest + "n", false},
+      {"Visit->" + longest + "n", false},
+  };
+  const int32_t used = record_.Pool()->Used();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Resolve(c.path.c_str()), nullptr) << c.path.size();
+    EXPECT_EQ(record_.Pool()->Used(), used) << c.path.size();
+  }
+  // The parser refuses names that no descriptor can have (a chain of 30,000 nodes is more than
+  // this pool holds).
+  POOL pool(8192);
+  for (const Case& c : cases) {
+    if (c.path.compare(0, manyRows.size(), manyRows) == 0) continue;
+    SCHEMA_FIELD_PARSE_INFO* chain = ParseFieldPath(c.path.c_str(), &pool);
+    EXPECT_EQ(chain != nullptr, c.parses) << c.path.size();
+    delete chain;
+    EXPECT_EQ(pool.Used(), 0);
+  }
+}
+
+TEST(FieldPathLongNameTest, TheLongestNameResolves) {
+  const std::string longest(kMaxFieldNameLength, 'n');
+  LIST_RECORD record("table T\n  string " + longest + " max=5\n");
+  ASSERT_NE(record.Root(), nullptr);
+  EXPECT_EQ(ResolveFieldPath(longest.c_str(), record.Root(), record.Pool()),
+            Child(record.Root(), longest.c_str()));
+  EXPECT_NE(Child(record.Root(), longest.c_str()), nullptr);
 }
 
 TEST_F(FieldPathsTest, NamesAndIdentifiers) {

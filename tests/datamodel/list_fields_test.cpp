@@ -278,11 +278,30 @@ TEST_F(ListFieldTest, AssignTakesTheNonBlankRowsAndPutsTheSourceBack) {
 TEST_F(ListFieldTest, CopyFromCopiesRowsWithoutMarkingTheList) {
   AddRows(others_, {"x,0", "", "z,2"});
   AddRows(items_, {"q,9"});
+  // An edited pending row is dropped by the copy, not stored as a blank row before the others.
+  ASSERT_EQ(items_->AppendRow(), 0);
   items_->SetModified(0);
+  SetChild(items_->CurrentElement(), "A", "r");
   EXPECT_EQ(items_->CopyFrom(others_), 0);
   EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "z,2"}));
   // Without a raw copy of fields, the list's copy is its Assign.
   EXPECT_EQ(items_->IsModified(), build_variant::kListCopiesRowsRaw ? 0 : 1);
+  // Quiet blanking leaves an unmarked blank row, which the next move does not store.
+  ASSERT_EQ(items_->First(), 0);
+  SetChild(items_->CurrentElement(), "A", "s");
+  items_->SetBlankQuiet();
+  EXPECT_EQ(items_->CurrentElement()->IsModified(), 0);
+  ASSERT_EQ(items_->AppendRow(), 0);
+  EXPECT_EQ(items_->Count(), 0);
+}
+
+TEST_F(ListFieldTest, CopyingAListOntoItselfKeepsItsRows) {
+  AddRows(items_, {"x,0", "y,1"});
+  ASSERT_EQ(items_->First(), 0);
+  EXPECT_EQ(items_->Assign(items_), 0);
+  EXPECT_EQ(items_->CopyFrom(items_), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1"}));
+  EXPECT_EQ(Current(items_), "x,0");
 }
 
 TEST_F(ListFieldTest, GetRowAtReadsARowAndLeavesTheListWhereItWas) {
@@ -297,6 +316,14 @@ TEST_F(ListFieldTest, GetRowAtReadsARowAndLeavesTheListWhereItWas) {
   EXPECT_EQ(Current(items_), "x,0");
   EXPECT_EQ(items_->GetRowAt(3, target), -1);
   EXPECT_EQ(TextOf(target), "z,2");
+  // The current-row field is no target: the row read would be stored over the current row.
+  for (SCHEMA_FIELD* into : {static_cast<SCHEMA_FIELD*>(nullptr), items_->CurrentElement()}) {
+    EXPECT_EQ(items_->GetRowAt(2, into), -1);
+    EXPECT_EQ(Current(items_), "x,0");
+    EXPECT_EQ(items_->CurrentElement()->IsModified(), 0);
+  }
+  ASSERT_EQ(items_->Next(), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1", "z,2"}));
   delete target;
 }
 
@@ -343,6 +370,24 @@ TEST_F(ListFieldTest, ARowThatTheConvertingCopyRefusesStillMovesWhole) {
   ASSERT_EQ(items_->DeleteRow(), 0);
   EXPECT_EQ(StoredRows(items_), (Rows{"12,1", "z,2"}));
   EXPECT_EQ(Current(items_), "12,1");
+}
+
+TEST_F(ListFieldTest, AnEditThatTheConvertingCopyRefusesLeavesTheStoredRowWhole) {
+  AddRows(items_, {"x,0", "y,1"});
+  ASSERT_EQ(items_->First(), 0);
+  // A is copied before B, whose letters the digits-only check of Assign refuses.
+  SetChild(items_->CurrentElement(), "A", "q");
+  ASSERT_EQ(Child(items_->CurrentElement(), "B")->SetTextNoNotify("ab"), 0);
+  if constexpr (build_variant::kListCopiesRowsRaw) {
+    EXPECT_EQ(items_->SaveRow(), 0);
+    EXPECT_EQ(StoredRows(items_), (Rows{"q,ab", "y,1"}));
+    return;
+  }
+  EXPECT_EQ(items_->SaveRow(), -1);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1"}));
+  SetChild(items_->CurrentElement(), "B", "5");
+  EXPECT_EQ(items_->SaveRow(), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"q,5", "y,1"}));
 }
 
 TEST_F(ListFieldTest, BlankingResettingAndTheirReports) {
@@ -414,6 +459,41 @@ TEST(ListFieldStorageTest, TheStorageComesFromTheFactoryAndItsPool) {
     auto* items = record.As<SCHEMA_LIST_FIELD>("Items");
     EXPECT_EQ(PoolOf(items->Storage()), &storagePool);
     EXPECT_EQ(PoolOf(items->CurrentElement()), record.Pool());
+  }
+  EXPECT_EQ(storagePool.Used(), 0);
+  // A shared storage pool holds the storages of the rows made with a storage, but not those of
+  // the rows of its growths, which would lie above the storages of the lists made after it.
+  {
+    LIST_RECORD record(R"(
+table T
+  list Groups
+    aggregate Group
+      list Members
+        digits Member max=3
+  list After
+    digits A max=3
+)",
+                       0, 400000, &storagePool);
+    ASSERT_NE(record.Root(), nullptr);
+    auto* groups = record.As<SCHEMA_LIST_FIELD>("Groups");
+    for (int g = 0; g < 13; ++g) {
+      ASSERT_EQ(groups->AppendRow(), 0);
+      auto* members = static_cast<SCHEMA_LIST_FIELD*>(Child(groups->CurrentElement(), "Members"));
+      for (int m = 0; m < 2; ++m) {
+        ASSERT_EQ(members->AppendRow(), 0);
+        ASSERT_EQ(members->CurrentElement()->SetText(std::to_string(g * 10 + m).c_str()), 0);
+        ASSERT_EQ(members->SaveRow(), 0);
+      }
+      ASSERT_EQ(groups->SaveRow(), 0);
+    }
+    auto* storage = static_cast<MEM_LIST_DATA_INTERFACE*>(groups->Storage());
+    ASSERT_EQ(storage->Capacity(), 19);
+    for (int32_t row : {0, 4, 5, 12, 18}) {
+      auto* members =
+          static_cast<SCHEMA_LIST_FIELD*>(Child(storage->RowField(row), "Members"));
+      EXPECT_EQ(PoolOf(members->Storage()), row < 5 ? &storagePool : PoolOf(members)) << row;
+    }
+    EXPECT_EQ(StoredRows(Child(storage->RowField(12), "Members")), (Rows{"120", "121"}));
   }
   EXPECT_EQ(storagePool.Used(), 0);
   // A schema factory without a list storage factory cannot make a list.
