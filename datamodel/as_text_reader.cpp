@@ -6,19 +6,8 @@
 #include <cstring>
 
 #include "datamodel/mem_dm_schema.h"
+#include "foundation/bounded_text.h"
 #include "foundation/text_buffer.h"
-
-namespace {
-
-void CopyText(char* out, uint16_t size, const char* text) {
-  if (out == nullptr || size == 0) return;
-  const size_t length = std::strlen(text);
-  const size_t copied = length < size ? length : size - 1u;
-  std::memcpy(out, text, copied);
-  out[copied] = 0;
-}
-
-}  // namespace
 
 AS_TEXT_READER::AS_TEXT_READER(MEM_DM_SCHEMA* record, const char* fileName, int16_t openMode)
     : index_(new (PoolOf(this)) SXREF2(fileName, 8, openMode)), record_(record) {}
@@ -30,8 +19,13 @@ int16_t AS_TEXT_READER::Lookup(const char* popup, const char* value, char* out, 
   // A key that does not fit is not looked up: a cut key could name another entry.
   const int length = std::snprintf(key, sizeof key, "%s:%s", popup, value);
   const bool fits = length >= 0 && static_cast<size_t>(length) < sizeof key;
-  if (fits && out != nullptr && index_->Lookup(out, size, key) != nullptr) return 0;
-  CopyText(out, size, value);
+  if (fits && out != nullptr) {
+    if (size > 0 && index_->Lookup(out, size, key) != nullptr) return 0;
+    // An output of size 0 receives nothing, but a value in its menu is still found.
+    char probe[2];
+    if (size == 0 && index_->Lookup(probe, sizeof probe, key) != nullptr) return 0;
+  }
+  CopyToOutput(out, size, value);
   return -1;
 }
 
@@ -40,12 +34,12 @@ int16_t AS_TEXT_READER::AsText(SCHEMA_FIELD* field, char* out, uint16_t size) {
   const bool hasPopup = record_->GetStringProperty(field, "Popup", popup, sizeof popup) >= 0;
   if (field->IsUnknown()) {
     if (hasPopup && Lookup(popup, "?", out, size) == 0) return 0;
-    CopyText(out, size, kAsTextUnknown);
+    CopyToOutput(out, size, kAsTextUnknown);
     return 0;
   }
   if (field->IsInappropriate()) {
     if (hasPopup && Lookup(popup, "/", out, size) == 0) return 0;
-    CopyText(out, size, kAsTextInappropriate);
+    CopyToOutput(out, size, kAsTextInappropriate);
     return 0;
   }
   char value[kAsTextBufferSize] = "";
@@ -54,6 +48,6 @@ int16_t AS_TEXT_READER::AsText(SCHEMA_FIELD* field, char* out, uint16_t size) {
     field->GetText(text);
   }
   if (hasPopup) return Lookup(popup, value, out, size);
-  CopyText(out, size, value);
+  CopyToOutput(out, size, value);
   return -1;
 }

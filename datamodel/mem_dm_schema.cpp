@@ -154,7 +154,7 @@ void MEM_DM_SCHEMA::ChildChanged(SCHEMA_FIELD* child) {
         SCHEMA_LIST_ARRAY_FIELD* listArray = static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field);
         if (listArray->BusyState() != kListArrayIdle) {
           // The list-array is moving rows; its own operation accounts for the change.
-          suppressed = build_variant::kRecordSilencesFields;
+          suppressed = build_variant::kRecordBusyListArrayHoldsUpdate;
           break;
         }
         if (below == listArray->CurrentElement()) break;

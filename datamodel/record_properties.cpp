@@ -11,6 +11,7 @@
 #include "datamodel/field_paths.h"
 #include "datamodel/list_fields.h"
 #include "datamodel/mem_dm_schema.h"
+#include "foundation/bounded_text.h"
 #include "foundation/text_buffer.h"
 #include "foundation/text_utilities.h"
 
@@ -141,15 +142,6 @@ bool HasMethodPrefix(int32_t prefix) {
     default:
       return prefix >= 0;
   }
-}
-
-// At most size - 1 characters and a terminating zero; nothing for size 0.
-void CopyText(char* buffer, uint16_t size, const char* text) {
-  if (buffer == nullptr || size == 0) return;
-  const size_t length = std::strlen(text);
-  const size_t copied = length < size ? length : size - 1u;
-  std::memcpy(buffer, text, copied);
-  buffer[copied] = 0;
 }
 
 bool IsIntegerType(uint16_t type) {
@@ -390,7 +382,7 @@ int16_t MEM_DM_SCHEMA::GetStringProperty(SCHEMA_FIELD* field, const char* name, 
       return 0;
     case kStrMask:
       if (type != kTypeMasked) break;
-      CopyText(buffer, size,
+      CopyToOutput(buffer, size,
                static_cast<const SCHEMA_MASKED_FIELD_INFO*>(field->GetFieldInfo())->mask);
       return 0;
     case kStrFullName:
@@ -407,7 +399,7 @@ int16_t MEM_DM_SCHEMA::GetStringProperty(SCHEMA_FIELD* field, const char* name, 
         EXTERNAL_BUFFER text(buffer, size);
         field->GetText(text);
       } else {
-        CopyText(buffer, size, "");
+        CopyToOutput(buffer, size, "");
       }
       return 0;
     default:

@@ -18,6 +18,14 @@ char* TrimLine(char* line, int16_t mode) {
   return line;
 }
 
+void CopyToOutput(char* output, uint32_t size, const char* text) {
+  if (output == nullptr || size == 0) return;
+  const size_t length = std::strlen(text);
+  const size_t copied = length < size ? length : size - 1u;
+  std::memcpy(output, text, copied);
+  output[copied] = 0;
+}
+
 void CopyBounded(char* destination, const char* source, uint32_t n) {
   size_t i = 0;
   for (; i < n && source[i] != 0; ++i) destination[i] = source[i];

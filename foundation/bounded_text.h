@@ -9,3 +9,7 @@ char* TrimLine(char* line, int16_t mode);
 
 // Copies at most n characters and writes a terminating zero at position n (n + 1 bytes).
 void CopyBounded(char* destination, const char* source, uint32_t n);
+
+// Fills a caller's output buffer of the given size: at most size - 1 characters and a
+// terminating zero; a size of 0 (or no buffer) receives nothing.
+void CopyToOutput(char* output, uint32_t size, const char* text);

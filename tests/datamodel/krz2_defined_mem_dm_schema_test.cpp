@@ -157,10 +157,14 @@ TEST_F(AsTextTest, PropertyNamesAndBufferSizes) {
   char text[8] = "keep";
   EXPECT_EQ(record_->GetStringPropertyAt(code, "AsText", text, 3), 0);
   EXPECT_STREQ(text, "On");
-  // A buffer of size 0 receives nothing, so nothing is found either.
+  // A buffer of size 0 receives nothing, but the value is still found in its menu.
   std::strcpy(text, "keep");
+  EXPECT_EQ(record_->GetStringPropertyAt(code, "AsText", text, 0), 0);
+  EXPECT_STREQ(text, "keep");
+  ASSERT_EQ(record_->SetFieldText(code, "7"), 0);
   EXPECT_EQ(record_->GetStringPropertyAt(code, "AsText", text, 0), -1);
   EXPECT_STREQ(text, "keep");
+  ASSERT_EQ(record_->SetFieldText(code, "1"), 0);
   // Other names still reach the record's own table and its properties file.
   EXPECT_EQ(record_->GetStringPropertyAt(code, "Popup", text, sizeof text), 0);
   EXPECT_STREQ(text, "CodeMen");
@@ -184,7 +188,7 @@ TEST_F(AsTextTest, LookupAnswersTheValueWhenNotFound) {
   EXPECT_STREQ(text, "One");
   EXPECT_EQ(reader->Lookup("CodeMenu", "12345678901234567890", text, sizeof text), -1);
   EXPECT_STREQ(text, "123456789012345");
-  // A key beyond the key length is cut, and so finds nothing here.
+  // A key beyond the key length is not looked up: cut, it could name another entry.
   const std::string longPopup(300, 'P');
   EXPECT_EQ(reader->Lookup(longPopup.c_str(), "1", text, sizeof text), -1);
   EXPECT_STREQ(text, "1");

@@ -35,4 +35,15 @@ TEST(CopyBoundedTest, WritesAtMostNCharactersAndAZeroAtN) {
   EXPECT_STREQ(buffer, "ab");
 }
 
+TEST(CopyToOutputTest, AtMostSizeMinusOneCharactersAndNothingForSizeZero) {
+  char buffer[8] = "zzzzzzz";
+  CopyToOutput(buffer, 0, "abc");
+  EXPECT_STREQ(buffer, "zzzzzzz");
+  CopyToOutput(buffer, 3, "abcdef");
+  EXPECT_STREQ(buffer, "ab");
+  CopyToOutput(buffer, sizeof buffer, "abc");
+  EXPECT_STREQ(buffer, "abc");
+  CopyToOutput(nullptr, 4, "abc");
+}
+
 }  // namespace

@@ -68,4 +68,7 @@ inline constexpr bool kRecordHasSerializerCommands = true;
 // the name.
 inline constexpr bool kRecordFileMethodsTakeInlineName = true;
 
+// A busy list-array on the change walk keeps the final "OnDataUpdate" back.
+inline constexpr bool kRecordBusyListArrayHoldsUpdate = true;
+
 }  // namespace build_variant

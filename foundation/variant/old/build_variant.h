@@ -64,4 +64,7 @@ inline constexpr bool kRecordHasSerializerCommands = false;
 // beyond the end of the text.
 inline constexpr bool kRecordFileMethodsTakeInlineName = false;
 
+// A busy list-array ends the change walk without keeping the final "OnDataUpdate" back.
+inline constexpr bool kRecordBusyListArrayHoldsUpdate = false;
+
 }  // namespace build_variant
