@@ -110,8 +110,6 @@ class SCHEMA_LIST_ARRAY_FIELD : public SCHEMA_BASE_LIST_FIELD {
   bool HasPendingRow() const { return newRow_ != 0; }
 
  private:
-  enum class MOVE { kFirst, kPrev, kNext, kLast, kGoto };
-
   int16_t Move(MOVE move, int32_t index);
   bool RefusesNavigation(MOVE move) const;
   bool IgnoresNotices() const;

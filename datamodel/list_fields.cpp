@@ -77,25 +77,7 @@ int16_t SCHEMA_LIST_FIELD::LoadCurrentRow() {
 int16_t SCHEMA_LIST_FIELD::Move(MOVE move, int32_t index) {
   if (move == MOVE::kGoto && newRow_ != 0 && index == storage_->Count()) return 0;
   if (CommitIfModified() < 0) return -1;
-  int16_t result = -1;
-  switch (move) {
-    case MOVE::kFirst:
-      result = storage_->First();
-      break;
-    case MOVE::kPrev:
-      result = storage_->Prev();
-      break;
-    case MOVE::kNext:
-      result = storage_->Next();
-      break;
-    case MOVE::kLast:
-      result = storage_->Last();
-      break;
-    case MOVE::kGoto:
-      result = storage_->Goto(index);
-      break;
-  }
-  if (result < 0) return -1;
+  if (MoveStorage(storage_, move, index) < 0) return -1;
   return LoadCurrentRow();
 }
 

@@ -59,8 +59,6 @@ class SCHEMA_LIST_FIELD : public SCHEMA_BASE_LIST_FIELD {
   bool HasPendingRow() const { return newRow_ != 0; }
 
  private:
-  enum class MOVE { kFirst, kPrev, kNext, kLast, kGoto };
-
   int16_t Move(MOVE move, int32_t index);
   int16_t StartNewRow(bool notify);
   int16_t SaveCurrentRow(bool notify);

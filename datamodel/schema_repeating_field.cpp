@@ -93,3 +93,20 @@ int16_t CURSOR_LIST_DATA_INTERFACE::Clear() {
 void CURSOR_LIST_DATA_INTERFACE::RestoreCurrent(int32_t index) {
   current_ = index >= 0 && index < count_ ? index : -1;
 }
+
+int16_t SCHEMA_BASE_LIST_FIELD::MoveStorage(LIST_DATA_INTERFACE* storage, MOVE move,
+                                            int32_t index) {
+  switch (move) {
+    case MOVE::kFirst:
+      return storage->First();
+    case MOVE::kPrev:
+      return storage->Prev();
+    case MOVE::kNext:
+      return storage->Next();
+    case MOVE::kLast:
+      return storage->Last();
+    case MOVE::kGoto:
+      return storage->Goto(index);
+  }
+  return -1;
+}

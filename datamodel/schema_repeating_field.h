@@ -26,6 +26,8 @@ class SCHEMA_REPEATING_FIELD : public SCHEMA_DATALESS_FIELD {
   virtual SCHEMA_FIELD* CurrentElement() = 0;
 };
 
+class LIST_DATA_INTERFACE;
+
 // One current-row field is read and edited in place; a changed current row is stored before
 // every move.
 class SCHEMA_BASE_LIST_FIELD : public SCHEMA_REPEATING_FIELD {
@@ -39,6 +41,11 @@ class SCHEMA_BASE_LIST_FIELD : public SCHEMA_REPEATING_FIELD {
   // Copies stored row index into the target without moving; -1 for no target or the current-row
   // field, which would keep the row read marked for storing over the current row.
   virtual int16_t GetRowAt(int32_t index, SCHEMA_FIELD* target) = 0;
+
+ protected:
+  enum class MOVE { kFirst, kPrev, kNext, kLast, kGoto };
+  // The storage's own move; the list and the list-array commit and load the row around it.
+  static int16_t MoveStorage(LIST_DATA_INTERFACE* storage, MOVE move, int32_t index);
 };
 
 // The stored rows of a list. Results: 0 success, -1 failure; IsEof and IsBof answer 0 or 1.
