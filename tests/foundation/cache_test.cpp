@@ -12,6 +12,7 @@
 #include "build_variant.h"
 #include "foundation/file_layer.h"
 #include "foundation/pos_cache.h"
+#include "foundation/text_cache.h"
 #include "tests/support/expect_fatal.h"
 #include "tests/support/scratch_directory.h"
 
@@ -206,6 +207,56 @@ TEST_F(CacheTest, PipesAreReadSequentiallyOnlyInTheNewerVariant) {
           ReadFifo(1, &f);
         },
         "I/O FAILED (filelength): Program Halted");
+  }
+}
+
+// A disk file opened on descriptor 0 (the host closed its standard input) is still a disk file:
+// its windows are written where they belong.
+TEST_F(CacheTest, DiskFileOnALowDescriptorIsWrittenInPlace) {
+  const ChildResult result = RunInChild([] {
+    close(0);
+    {
+      TEXT_CACHE out("low.txt", kOpenReadWriteNew, 4, nullptr, 1);
+      if (out.Handle() != 0) _exit(3);
+      out.PutString("abcdefghij");
+      out.Seek(1, 0);
+      out.PutChar('B');  // back into an earlier window
+    }
+    _exit(ScratchDirectory::ReadFile("low.txt") == "aBcdefghij" ? 0 : 4);
+  });
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+// A pipe is written in sequence without seeks in the newer variant; the older one cannot
+// measure it and fails as it opens.
+TEST_F(CacheTest, WritingToAPipe) {
+  signal(SIGPIPE, SIG_IGN);
+  mkfifo("fifo", 0666);
+  std::string received;
+  std::thread reader([&received] {
+    const int32_t h = FileOpen("fifo", kAccessRead);
+    char buffer[256];
+    for (int32_t n; (n = FileRead(h, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    FileClose(h);
+  });
+  std::string expected;
+  bool failed = false;
+  {
+    TEXT_CACHE out("fifo", kOpenWriteNew, 16, nullptr, 4);
+    for (int i = 0; i < 50; ++i) {
+      out.Printf("line %d\n", i);
+      expected += "line " + std::to_string(i) + "\r\n";
+    }
+    out.Flush();
+    failed = out.Failed();
+  }
+  reader.join();
+  if (build_variant::kSequentialNonDiskHandles) {
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(received, expected);
+  } else {
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(received, "");
   }
 }
 
