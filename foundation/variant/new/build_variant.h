@@ -71,4 +71,8 @@ inline constexpr bool kRecordFileMethodsTakeInlineName = true;
 // A busy list-array on the change walk keeps the final "OnDataUpdate" back.
 inline constexpr bool kRecordBusyListArrayHoldsUpdate = true;
 
+// Data model: record-to-XML writer.
+// A memo value written from memory has each CR LF turned into LF; a lone carriage return stays.
+inline constexpr bool kXmlMemoDropsEveryCarriageReturn = false;
+
 }  // namespace build_variant

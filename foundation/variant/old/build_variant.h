@@ -67,4 +67,8 @@ inline constexpr bool kRecordFileMethodsTakeInlineName = false;
 // A busy list-array ends the change walk without keeping the final "OnDataUpdate" back.
 inline constexpr bool kRecordBusyListArrayHoldsUpdate = false;
 
+// Data model: record-to-XML writer.
+// A memo value written from memory loses every carriage return, CR LF or alone.
+inline constexpr bool kXmlMemoDropsEveryCarriageReturn = true;
+
 }  // namespace build_variant
