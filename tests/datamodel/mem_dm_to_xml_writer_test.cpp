@@ -4,6 +4,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,7 +415,7 @@ TEST(MemDmToXmlWriterTest, ListsStayOnTheirRows) {
     EXPECT_EQ(TextOf(list->CurrentElement()).substr(0, 1), "b");
 
     ASSERT_EQ(list->AppendRow(), 0);
-    const std::string written = WriteXml(record.Root());
+    WriteXml(record.Root());
     EXPECT_EQ(list->Count(), 3);
     EXPECT_EQ(list->CurrentIndex(), 3);
     SetChild(list->CurrentElement(), child, "d");
