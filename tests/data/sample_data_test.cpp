@@ -1,162 +1,33 @@
 // The sample data directory as the build makes it: the schema loads, every field path that the
-// engine names resolves in it, the address and predot codes have their fixed widths, and every
-// menu-checked field names a value menu whose display texts exist.
+// engine names resolves in it, the address and predot codes have their fixed widths, every
+// menu-checked field names a value menu whose display texts exist, and every list limit names a
+// list.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tests/data/sample_directory.h"
 
 namespace {
 
-const std::string kTool = NTDS_BINARY_DIR "/tools/ntdsdata";
-const std::string kData = NTDS_BINARY_DIR "/data/ntds";
-const std::string kSources = NTDS_SAMPLE_SOURCE_DIR;
-
-constexpr int kTypeArray = 15;
-constexpr int kTypeList = 16;
-constexpr int kTypeListArray = 17;
-constexpr int kTypeContainerFirst = 18;
-
-// One descriptor line of `krz dump`: "NAME type=T sub=S KEY=VALUE...", two blanks per level.
-struct Descriptor {
-  std::string name;
-  int type = -1;
-  std::string line;  // everything after the indentation
-  const Descriptor* parent = nullptr;
-  std::vector<std::unique_ptr<Descriptor>> children;
-
-  const Descriptor* Child(const std::string& childName) const {
-    for (const auto& child : children) {
-      if (child->name == childName) return child.get();
-    }
-    return nullptr;
-  }
-  bool AllowsBiu() const { return line.find(" biu=1") != std::string::npos; }
-};
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string Run(const std::vector<std::string>& arguments) {
-  const ChildResult result = RunProgram(kTool, arguments);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  return result.out;
-}
-
-// The tree of the schema dump; none when the dump is not a tree of descriptor lines.
-std::unique_ptr<Descriptor> LoadSchema() {
-  std::istringstream dump(Run({"krz", "dump", kData + "/NTDS.KRZ"}));
-  std::unique_ptr<Descriptor> root;
-  std::vector<Descriptor*> open;  // the open descriptor of each level
-  for (std::string text; std::getline(dump, text);) {
-    const size_t indent = text.find_first_not_of(' ');
-    const size_t level = indent / 2;
-    const size_t blank = text.find(' ', indent);
-    const size_t type = text.find(" type=", indent);
-    if (indent == std::string::npos || indent % 2 != 0 || level > open.size() ||
-        (level == 0) != (root == nullptr) || type == std::string::npos || type != blank) {
-      ADD_FAILURE() << "not a descriptor line: " << text;
-      return nullptr;
-    }
-    auto descriptor = std::make_unique<Descriptor>();
-    descriptor->name = text.substr(indent, blank - indent);
-    descriptor->type = std::stoi(text.substr(type + 6));
-    descriptor->line = text.substr(indent);
-    open.resize(level);
-    Descriptor* made = descriptor.get();
-    if (level == 0) {
-      root = std::move(descriptor);
-    } else {
-      made->parent = open.back();
-      open.back()->children.push_back(std::move(descriptor));
-    }
-    open.push_back(made);
-  }
-  return root;
-}
-
-// A field path of names, "." and "[]" resolved as the record resolves it: a name is a child of a
-// container, "[]" the row of a list (or the element of an array).
-const Descriptor* Resolve(const Descriptor* root, const std::string& path) {
-  const Descriptor* field = root;
-  size_t at = 0;
-  while (field != nullptr && at < path.size()) {
-    if (path.compare(at, 2, "[]") == 0) {
-      const bool repeating = field->type >= kTypeArray && field->type <= kTypeListArray;
-      field = repeating && !field->children.empty() ? field->children[0].get() : nullptr;
-      at += 2;
-      continue;
-    }
-    if (path[at] == '.') ++at;
-    const size_t end = path.find_first_of(".[", at);
-    const std::string name = path.substr(at, end == std::string::npos ? end : end - at);
-    field = field->type >= kTypeContainerFirst ? field->Child(name) : nullptr;
-    at = end == std::string::npos ? path.size() : end;
-  }
-  return field;
-}
-
-// The flat identifier below the nearest table, the key stem of a field's properties: the table's
-// name, then "_CURRENT" for a list's row and "_" and the name below any container.
-std::string Level1Id(const Descriptor* field) {
-  std::string id;
-  for (; field != nullptr; field = field->parent) {
-    if (field->parent == nullptr || field->type == 20) return field->name + id;
-    id = (field->parent->type == kTypeList ? std::string("_CURRENT") : "_" + field->name) + id;
-  }
-  return id;
-}
-
-// key -> value of an `idx dump`.
-std::multimap<std::string, std::string> DumpIndex(const std::string& file) {
-  std::istringstream dump(Run({"idx", "dump", kData + "/" + file}));
-  std::multimap<std::string, std::string> pairs;
-  for (std::string line; std::getline(dump, line);) {
-    const size_t tab = line.find('\t');
-    EXPECT_NE(tab, std::string::npos) << line;
-    if (tab != std::string::npos) pairs.emplace(line.substr(0, tab), line.substr(tab + 1));
-  }
-  return pairs;
-}
-
 class SampleDataTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { schema_ = LoadSchema().release(); }
-  static void TearDownTestSuite() {
-    delete schema_;
-    schema_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(schema_, nullptr) << "NTDS.KRZ does not load"; }
-
-  static const Descriptor* schema_;
+  void SetUp() override { ASSERT_NE(SampleSchema(), nullptr) << "NTDS.KRZ does not load"; }
 };
 
-const Descriptor* SampleDataTest::schema_ = nullptr;
-
 TEST_F(SampleDataTest, EveryPathTheEngineNamesResolves) {
-  EXPECT_EQ(schema_->line, "NtdsRecord type=20 sub=0");
-  const std::vector<std::string> paths = ReadLines(kSources + "/paths.txt");
+  EXPECT_EQ(SampleSchema()->line, "NtdsRecord type=20 sub=0");
+  const std::vector<std::string> paths = ReadSourceLines("paths.txt");
   ASSERT_FALSE(paths.empty());
   for (const std::string& path : paths) {
-    const Descriptor* field = Resolve(schema_, path);
+    const Descriptor* field = Resolve(path);
     ASSERT_NE(field, nullptr) << path;
     // A path that ends at a list names the list; the engine walks its rows.
     if (path.find("[]") == std::string::npos && field->type == kTypeList) continue;
-    EXPECT_LT(field->type, kTypeArray) << path << " is not a value";
+    EXPECT_TRUE(field->IsScalar()) << path << " is not a value";
   }
 }
 
@@ -173,7 +44,7 @@ TEST_F(SampleDataTest, CodesHaveTheWidthsTheWidthChecksCompareWith) {
       {"AisCodes[].AisPredot", "type=0 sub=6 max=6 biu=1"},
   };
   for (const Case& c : cases) {
-    const Descriptor* field = Resolve(schema_, c.path);
+    const Descriptor* field = Resolve(c.path);
     ASSERT_NE(field, nullptr) << c.path;
     EXPECT_EQ(field->line, field->name + " " + c.attributes) << c.path;
   }
@@ -182,21 +53,25 @@ TEST_F(SampleDataTest, CodesHaveTheWidthsTheWidthChecksCompareWith) {
 TEST_F(SampleDataTest, EveryMenuFieldNamesAMenuWithDisplayTexts) {
   const std::multimap<std::string, std::string> properties = DumpIndex("NTDS.IDX");
   const std::multimap<std::string, std::string> texts = DumpIndex("ASTEXT.IDX");
-  // The menu-checked fields in the form of INMENU.IDX: a path, or a row field and "list NAME".
-  const std::vector<std::string> menuFields = ReadLines(kSources + "/INMENU.IDX.tsv");
+  // A plain field by its path with an empty value, a row field by its name and "list NAME".
+  const std::multimap<std::string, std::string> menuFields = DumpIndex("INMENU.IDX");
   ASSERT_FALSE(menuFields.empty());
   std::set<std::string> expectedKeys;
-  for (const std::string& entry : menuFields) {
-    const size_t tab = entry.find('\t');
-    ASSERT_NE(tab, std::string::npos) << entry;
-    const std::string key = entry.substr(0, tab);
-    const std::string list = entry.substr(tab + 1);
+  for (const auto& [key, list] : menuFields) {
+    // The menu check reads keys and values into 256-byte buffers.
+    EXPECT_LE(key.size(), 255u) << key;
+    EXPECT_LE(list.size(), 255u) << key;
+    EXPECT_EQ(menuFields.count(key), 1u) << key << " is checked twice";
     const std::string path = list.empty() ? key : list.substr(5) + "[]." + key;
     SCOPED_TRACE(path);
     EXPECT_TRUE(list.empty() || list.compare(0, 5, "list ") == 0);
-    const Descriptor* field = Resolve(schema_, path);
+    const Descriptor* field = Resolve(path);
     ASSERT_NE(field, nullptr);
-    EXPECT_LT(field->type, kTypeArray);
+    EXPECT_TRUE(field->IsScalar());
+    // The list is taken by its name from the record root.
+    if (!list.empty()) {
+      EXPECT_EQ(field->parent->parent->parent, SampleSchema());
+    }
 
     const std::string popupKey = Level1Id(field) + ".Popup";
     expectedKeys.insert(popupKey);
@@ -220,6 +95,29 @@ TEST_F(SampleDataTest, EveryMenuFieldNamesAMenuWithDisplayTexts) {
   }
   // Nothing in the property index names a field that is not menu-checked or not in the schema.
   for (const auto& [key, value] : properties) EXPECT_EQ(expectedKeys.count(key), 1u) << key;
+}
+
+// The list-size check reads every line as a row (there is no header), finds the field of the first
+// column and checks it only when it is a list; any other field writes a line at every record.
+TEST_F(SampleDataTest, EveryListLimitNamesAListOfTheRecord) {
+  const std::vector<std::vector<std::string>> rows = ReadCsv("MaxListSize.csv");
+  ASSERT_FALSE(rows.empty());
+  std::set<std::string> limited;
+  for (const std::vector<std::string>& row : rows) {
+    ASSERT_EQ(row.size(), 2u) << "a row of " << row.size() << " columns";
+    SCOPED_TRACE(row[0]);
+    const Descriptor* list = Resolve(row[0]);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->type == kTypeList || list->type == kTypeListArray);
+    EXPECT_TRUE(limited.insert(row[0]).second) << "limited twice";
+    EXPECT_TRUE(IsDecimal(row[1]) && row[1][0] != '-' && std::stol(row[1]) >= 1) << row[1];
+  }
+  // Every list of the record has its limit.
+  for (const auto& child : SampleSchema()->children) {
+    if (child->type == kTypeList) {
+      EXPECT_EQ(limited.count(child->name), 1u) << child->name;
+    }
+  }
 }
 
 }  // namespace
