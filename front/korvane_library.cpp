@@ -42,7 +42,6 @@ NTDS_CHANNEL_INTERFACE* CurrentChannel() {
 }
 
 void FrontProcessAttach() {
-  RegisterFatalErrorExitGuard();
   CreateGlobalPool(kGlobalPoolSize);
   FilePool = new POOL(kFilePoolSize);
   InitFileSystem();

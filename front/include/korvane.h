@@ -11,8 +11,9 @@
  * - Ordinals 1 and 6 to 27 are the engine's functions (ntds_engine.h), forwarded unchanged to the
  *   open channel's engine, which gives the results. While no channel is open, and before
  *   InitializeKorvane or after ShutdownKorvane, the null channel answers instead: -11 for a
- *   signed status (buffers and out variables untouched), 0 for a count, a null pointer,
- *   nothing done; NtdsFileVersion and GetNtdsFieldValue also write an empty text.
+ *   signed status (buffers and out variables untouched) and for ValidateNtdsFieldValue's
+ *   16-bit count (65525), 0 for the other counts, a null pointer, nothing done;
+ *   NtdsFileVersion and GetNtdsFieldValue also write an empty text.
  * - One caller thread at a time. */
 #ifndef KORVANE_H
 #define KORVANE_H

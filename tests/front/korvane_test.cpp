@@ -524,6 +524,23 @@ TEST_F(KorvaneTest, ASecondInitialisationKeepsTheEarlierManager) {
   EXPECT_EQ(front.Version(), "2.0.0");
 }
 
+// Unloading really unloads: a manager never shut down is dropped with the library, and a new
+// load starts without one.
+TEST_F(KorvaneTest, ALoadAfterAnUnloadStartsAfresh) {
+  installation_.WriteChannelFile(kTwoChannels);
+  AddTwoEngines();
+  {
+    Front front;
+    front.InitializeKorvane("KORVANE", "");
+    ASSERT_EQ(front.OpenNtdsChannel(1), 0);
+  }
+  EXPECT_EQ(dlopen(kFrontLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  Front front;
+  EXPECT_EQ(front.Version(), "2.0.0");
+  EXPECT_EQ(front.OpenNtdsChannel(1), -20);
+  EXPECT_EQ(front.StartValidatingNtdsFile("in.xml", 4), -11);
+}
+
 TEST_F(KorvaneTest, TheEntryRoutineAnswersOne) {
   Front front;
   // Thread notifications do nothing.
