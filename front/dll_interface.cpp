@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -40,14 +41,23 @@ int16_t DLL_INTERFACE::Load(const char* path) {
 }
 
 int16_t DLL_INTERFACE::OpenLibrary(const char* path) {
-  // A name without any slash would be searched for on the library path; "./" keeps it relative
-  // to the current directory, as the platform the front was designed for loads it.
   char mapped[kMaxPathBuffer];
-  char relative[kMaxPathBuffer + 2] = "./";
   const char* name = MapFileName(mapped, path);
-  long error = ENAMETOOLONG;
+  long error = name == nullptr ? ENAMETOOLONG : ENOENT;
+  char full[PATH_MAX + kMaxPathBuffer];
   if (name != nullptr && *name != 0) {
-    if (std::strchr(name, '/') == nullptr) name = std::strcat(relative, name);
+    // A relative name is made absolute against the current directory: without a slash it would
+    // be searched for on the library path, and the loader knows a library by the name it was
+    // given, so the same relative name from another current directory would answer the library
+    // loaded before. The platform the front was designed for resolves it the same way.
+    if (name[0] != '/') {
+      if (getcwd(full, PATH_MAX) != nullptr) {
+        std::strcat(full, "/");
+      } else {
+        std::strcpy(full, "./");
+      }
+      name = std::strcat(full, name);
+    }
     module_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (module_ != nullptr) {
       loaded_ = 1;
@@ -58,8 +68,6 @@ int16_t DLL_INTERFACE::OpenLibrary(const char* path) {
       DefaultMessageHandler->Error("%s\n", reason);
     }
     error = LoadErrorCode(name);
-  } else if (name != nullptr) {
-    error = ENOENT;
   }
   if (reportErrors_ != 0) ErrorBox("Unable to load DLL %s (error code %ld)", path, error);
   return -1;

@@ -45,12 +45,6 @@ class NTDS_CHANNEL_MANAGER : public NEW_VIA_POOL {
   // Where every engine function goes: the open channel, else the null channel.
   NTDS_CHANNEL_INTERFACE* CurrentChannel() const { return current_; }
 
-  int16_t AutoLoad() const { return autoLoad_; }
-  int16_t AutoInit() const { return autoInit_; }
-  uint16_t RowCount() const { return rowCount_; }
-  uint16_t TableSize() const { return tableSize_; }
-  const NTDS_CHANNEL_ENTRY& Row(uint16_t row) const { return table_[row]; }
-
  private:
   void OpenConfig(const char* path);
   void CloseConfig();

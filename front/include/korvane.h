@@ -34,10 +34,12 @@ typedef struct MEM_DM_SCHEMA MEM_DM_SCHEMA;
 #define KORVANE_EXPORT
 #endif
 
-/* Status codes of the front's own functions. */
-#define KORVANE_NO_SUCH_CHANNEL (-20)    /* no such channel; CloseNtdsChannel with none open */
-#define KORVANE_CHANNEL_OPEN (-21)       /* a channel is already open */
-#define KORVANE_CHANNEL_NOT_READY (-22)  /* its library or engine failed, or it is not initialised */
+/* Status codes of the front's own functions: -20 no such channel, or CloseNtdsChannel with none
+ * open; -21 a channel is already open; -22 the channel is not ready (its library or engine
+ * failed, or it is loaded but not initialised). */
+#define KORVANE_NO_SUCH_CHANNEL (-20)
+#define KORVANE_CHANNEL_OPEN (-21)
+#define KORVANE_CHANNEL_NOT_READY (-22)
 /* The null channel's answer to a run function while no channel is open. */
 #define KORVANE_NULL_CHANNEL (-11)
 

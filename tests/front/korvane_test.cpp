@@ -215,7 +215,8 @@ TEST_F(KorvaneTest, LoadsChannelsOnDemandWithAutoLoadOff) {
   front.InitializeKorvane("KORVANE", "");
   EXPECT_TRUE(TakeTrace().empty());
   EXPECT_EQ(front.OpenNtdsChannel(1), 0);
-  EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"one load", "one InitializeKorvane KORVANE\\one|"}));
+  EXPECT_EQ(TakeTrace(),
+            (std::vector<std::string>{"one load", "one InitializeKorvane KORVANE\\one|"}));
   EXPECT_EQ(front.CloseNtdsChannel(), 0);
   // Found in the table again: nothing is loaded twice.
   EXPECT_EQ(front.OpenNtdsChannel(1), 0);
@@ -394,10 +395,10 @@ TEST_F(KorvaneTest, ForwardsEveryEngineFunctionToTheOpenChannel) {
        "GetNtdsMessageEntry 1 4294967295 20", 0},
       {[&] { return front.GetNtdsMessageEntryTagName(1, text, 3); },
        "GetNtdsMessageEntryTagName 1 3", 0},
-      {[&] { return front.GetNtdsFieldValue("PatientId", text, 32); }, "GetNtdsFieldValue PatientId 32",
-       0},
-      {[&] { return front.ValidateNtdsFieldValue("PatientId"); }, "ValidateNtdsFieldValue PatientId",
-       60001},
+      {[&] { return front.GetNtdsFieldValue("PatientId", text, 32); },
+       "GetNtdsFieldValue PatientId 32", 0},
+      {[&] { return front.ValidateNtdsFieldValue("PatientId"); },
+       "ValidateNtdsFieldValue PatientId", 60001},
       {[&] { return (schema = front.NtdsSchema()) != nullptr; }, "NtdsSchema", 1},
       {[&] { return front.ValidateMdmNtdsRecord(schema); },
        "ValidateMdmNtdsRecord schema", 19},

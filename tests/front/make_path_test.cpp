@@ -27,7 +27,8 @@ TEST(MakePathTest, JoinsRelativeNamesAndKeepsAbsoluteOnes) {
   };
   for (const Case& c : cases) {
     char output[kMakePathBuffer];
-    EXPECT_STREQ(MakePath(c.name, c.directory, output), c.expected) << c.name << " in " << c.directory;
+    EXPECT_STREQ(MakePath(c.name, c.directory, output), c.expected)
+        << c.name << " in " << c.directory;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "front/ntds_channel_dll.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ TEST_F(NtdsChannelDllTest, BindsAllFunctionsOfAnEngine) {
   EXPECT_NE(dll->GetNtdsAggregateMessageEntry, nullptr);
   delete dll;
   // Destroying it unloads the library.
-  EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"one load", "one KorvaneVersion", "one unload"}));
+  EXPECT_EQ(TakeTrace(),
+            (std::vector<std::string>{"one load", "one KorvaneVersion", "one unload"}));
 }
 
 // A bare name is loaded from the current directory, never searched for on the library path.
@@ -57,6 +59,23 @@ TEST_F(NtdsChannelDllTest, LoadsABareNameFromTheCurrentDirectory) {
   EXPECT_TRUE(dll->IsLoaded());
   delete dll;
   EXPECT_TRUE(Boxes.empty());
+}
+
+// The loader knows a library by the name it was given: the same relative name from another
+// current directory loads that directory's library rather than answering the one loaded before.
+TEST_F(NtdsChannelDllTest, ARelativeNameIsTheCurrentDirectorysLibrary) {
+  NTDS_CHANNEL_DLL* loaded[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string where = directory_.File(i == 0 ? "a" : "b");
+    FakeInstallation(where).AddEngine("x", "");
+    ASSERT_EQ(chdir(where.c_str()), 0);
+    loaded[i] = new (&pool_) NTDS_CHANNEL_DLL("x\\libengine.so");
+    EXPECT_TRUE(loaded[i]->IsLoaded());
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{"x load"}) << where;
+  }
+  delete loaded[1];
+  delete loaded[0];
+  ASSERT_EQ(chdir(directory_.Path().c_str()), 0);
 }
 
 TEST_F(NtdsChannelDllTest, ShowsEveryMissingNameThenFreesTheLibrary) {
