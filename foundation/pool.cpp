@@ -24,21 +24,27 @@ namespace {
 
 // Object headers hold 32-bit pool ids rather than 64-bit addresses: an id is an index into this
 // table (0 names no pool). Freed slots are reused so that the table stays as small as the number
-// of pools alive at once. The tables are never destroyed: a library's unload routine gives its
-// pools back after the exit-time destructors have run.
+// of pools alive at once. The tables are made with the first pool and given back with the last,
+// never by an exit-time destructor: a library's unload routine gives its pools back after the
+// exit-time destructors have run, and a library unloaded from a running process leaves nothing.
+std::vector<POOL*>* Table = nullptr;
+std::vector<uint32_t>* FreeIds = nullptr;
+uint32_t LivePools = 0;
+
 std::vector<POOL*>& PoolTable() {
-  static std::vector<POOL*>* table = new std::vector<POOL*>(1, nullptr);
-  return *table;
+  if (Table == nullptr) Table = new std::vector<POOL*>(1, nullptr);
+  return *Table;
 }
 
 std::vector<uint32_t>& FreePoolIds() {
-  static std::vector<uint32_t>* ids = new std::vector<uint32_t>;
-  return *ids;
+  if (FreeIds == nullptr) FreeIds = new std::vector<uint32_t>;
+  return *FreeIds;
 }
 
 uint32_t RegisterPool(POOL* pool) {
   std::vector<uint32_t>& freeIds = FreePoolIds();
   std::vector<POOL*>& table = PoolTable();
+  ++LivePools;
   if (!freeIds.empty()) {
     const uint32_t id = freeIds.back();
     freeIds.pop_back();
@@ -51,6 +57,13 @@ uint32_t RegisterPool(POOL* pool) {
 
 void UnregisterPool(uint32_t id) {
   PoolTable()[id] = nullptr;
+  if (--LivePools == 0) {
+    delete Table;
+    Table = nullptr;
+    delete FreeIds;
+    FreeIds = nullptr;
+    return;
+  }
   FreePoolIds().push_back(id);
 }
 
@@ -115,8 +128,9 @@ void POOL::ReleaseTo(int32_t savedTop) {
 POOL* PoolOf(const void* object) {
   if (object == nullptr) return nullptr;
   const uint32_t id = ReadHeaderWord(object, 0);
-  const std::vector<POOL*>& table = PoolTable();
-  return id < table.size() ? table[id] : nullptr;
+  // No table: no pool is alive, and a lookup must not make one.
+  if (Table == nullptr) return nullptr;
+  return id < Table->size() ? (*Table)[id] : nullptr;
 }
 
 void ReleasePoolBlock(void* object) {
