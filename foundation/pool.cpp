@@ -24,34 +24,38 @@ namespace {
 
 // Object headers hold 32-bit pool ids rather than 64-bit addresses: an id is an index into this
 // table (0 names no pool). Freed slots are reused so that the table stays as small as the number
-// of pools alive at once. The tables are never destroyed: a library's unload routine gives its
-// pools back after the exit-time destructors have run.
-std::vector<POOL*>& PoolTable() {
-  static std::vector<POOL*>* table = new std::vector<POOL*>(1, nullptr);
-  return *table;
-}
-
-std::vector<uint32_t>& FreePoolIds() {
-  static std::vector<uint32_t>* ids = new std::vector<uint32_t>;
-  return *ids;
-}
+// of pools alive at once. The tables are heap blocks rather than static objects, because a
+// library's unload routine gives its pools back after the exit-time destructors have run; they
+// go with the last pool, so that a library unloaded from a running process leaves nothing behind.
+std::vector<POOL*>* PoolTable = nullptr;
+std::vector<uint32_t>* FreePoolIds = nullptr;
+uint32_t LivePools = 0;
 
 uint32_t RegisterPool(POOL* pool) {
-  std::vector<uint32_t>& freeIds = FreePoolIds();
-  std::vector<POOL*>& table = PoolTable();
-  if (!freeIds.empty()) {
-    const uint32_t id = freeIds.back();
-    freeIds.pop_back();
-    table[id] = pool;
+  if (PoolTable == nullptr) {
+    PoolTable = new std::vector<POOL*>(1, nullptr);
+    FreePoolIds = new std::vector<uint32_t>;
+  }
+  ++LivePools;
+  if (!FreePoolIds->empty()) {
+    const uint32_t id = FreePoolIds->back();
+    FreePoolIds->pop_back();
+    (*PoolTable)[id] = pool;
     return id;
   }
-  table.push_back(pool);
-  return static_cast<uint32_t>(table.size() - 1);
+  PoolTable->push_back(pool);
+  return static_cast<uint32_t>(PoolTable->size() - 1);
 }
 
 void UnregisterPool(uint32_t id) {
-  PoolTable()[id] = nullptr;
-  FreePoolIds().push_back(id);
+  (*PoolTable)[id] = nullptr;
+  FreePoolIds->push_back(id);
+  if (--LivePools == 0) {
+    delete PoolTable;
+    PoolTable = nullptr;
+    delete FreePoolIds;
+    FreePoolIds = nullptr;
+  }
 }
 
 // Reads a header word even when its object was already released (and, under AddressSanitizer,
@@ -114,9 +118,9 @@ void POOL::ReleaseTo(int32_t savedTop) {
 
 POOL* PoolOf(const void* object) {
   if (object == nullptr) return nullptr;
+  if (PoolTable == nullptr) return nullptr;
   const uint32_t id = ReadHeaderWord(object, 0);
-  const std::vector<POOL*>& table = PoolTable();
-  return id < table.size() ? table[id] : nullptr;
+  return id < PoolTable->size() ? (*PoolTable)[id] : nullptr;
 }
 
 void ReleasePoolBlock(void* object) {
