@@ -46,8 +46,7 @@ void SequenceKey(char (&key)[24], int64_t sequence) {
 
 }  // namespace
 
-QRV_MESSAGE_PROCESSOR::QRV_MESSAGE_PROCESSOR(uint16_t level)
-    : textFile_(nullptr), level_(level) {
+QRV_MESSAGE_PROCESSOR::QRV_MESSAGE_PROCESSOR(uint16_t level) : level_(level) {
   POOL* pool = PoolOf(this);
   textFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
   text_ = new (pool)

@@ -52,7 +52,7 @@ class QRV_MESSAGE_PROCESSOR : public NEW_VIA_POOL {
  private:
   static constexpr uint32_t kCountedTypes = 4;
 
-  QRV_TEMPORARY_FILE* textFile_;
+  QRV_TEMPORARY_FILE* textFile_ = nullptr;
   QRV_TEMPORARY_FILE* indexFile_ = nullptr;
   BTREE* index_ = nullptr;
   TEXT_CACHE* text_ = nullptr;
