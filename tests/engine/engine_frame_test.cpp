@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/include/ntds_engine.h"
+#include "engine/include/ntds_schema.h"
 #include "tests/engine/engine_test_fixture.h"
 #include "tests/support/scratch_directory.h"
 
@@ -125,6 +126,18 @@ TEST_F(EngineFrameTest, FileVersionReadsTheFirstLineTrimmed) {
   EXPECT_EQ(NtdsFileVersion(version, sizeof version), -1);
   EXPECT_STREQ(version, "");
   EXPECT_EQ(ShutdownKorvane(), -1);
+}
+
+TEST_F(EngineFrameTest, HostsReachTheRecordThroughItsSchemaInterface) {
+  ENGINE_TEST_RECORD record("table Rec\n  string Name max=8\n");
+  MEM_DM_SCHEMA* handedOut = record.Get();
+  SCHEMA* schema = NtdsSchemaInterface(handedOut);
+  EXPECT_EQ(schema, static_cast<SCHEMA*>(handedOut));
+  EXPECT_EQ(schema->SetFieldText(0, "Ann"), 0);
+  char text[8] = "";
+  EXPECT_EQ(schema->GetFieldText(0, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Ann");
+  EXPECT_EQ(NtdsSchemaInterface(nullptr), nullptr);
 }
 
 }  // namespace
