@@ -207,7 +207,7 @@ int16_t CACHE::Dump() {
   const int16_t flushed = Flush();
   if (flushed < 0) return -1;
   if (handle_ < 0) return -1;
-  if (FileFlush(handle_) < 0) return IoFailure("dump");
+  if (deviceFlush_ && FileFlush(handle_) < 0) return IoFailure("dump");
   return 0;
 }
 

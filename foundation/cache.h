@@ -38,6 +38,10 @@ class CACHE : public DELETE_VIA_POOL {
 
   int16_t Clear() { return ChangeSize(0); }
   int16_t Close();
+  // For files that die with their owner (a run's temporary files): Dump, and so Clear and
+  // ChangeSize, write the window back but skip the device flush, which the process does not need
+  // to see its own data and which would cost a disk round trip on every per-record clear.
+  void SkipDeviceFlush() { deviceFlush_ = false; }
 
   int32_t Handle() const { return handle_; }
   bool Failed() const { return error_ != 0; }
@@ -82,6 +86,7 @@ class CACHE : public DELETE_VIA_POOL {
   int32_t dirtyHigh_ = -1;
   int16_t mode_;
   bool isDisk_ = true;
+  bool deviceFlush_ = true;
   // The record a pipe or terminal delivers next, which a window load may take without a seek.
   int32_t nextSequentialRecord_ = 0;
 };

@@ -24,47 +24,38 @@ namespace {
 
 // Object headers hold 32-bit pool ids rather than 64-bit addresses: an id is an index into this
 // table (0 names no pool). Freed slots are reused so that the table stays as small as the number
-// of pools alive at once. The tables are made with the first pool and given back with the last,
-// never by an exit-time destructor: a library's unload routine gives its pools back after the
-// exit-time destructors have run, and a library unloaded from a running process leaves nothing.
-std::vector<POOL*>* Table = nullptr;
-std::vector<uint32_t>* FreeIds = nullptr;
+// of pools alive at once. The tables are heap blocks rather than static objects, because a
+// library's unload routine gives its pools back after the exit-time destructors have run; they
+// go with the last pool, so that a library unloaded from a running process leaves nothing behind.
+std::vector<POOL*>* PoolTable = nullptr;
+std::vector<uint32_t>* FreePoolIds = nullptr;
 uint32_t LivePools = 0;
 
-std::vector<POOL*>& PoolTable() {
-  if (Table == nullptr) Table = new std::vector<POOL*>(1, nullptr);
-  return *Table;
-}
-
-std::vector<uint32_t>& FreePoolIds() {
-  if (FreeIds == nullptr) FreeIds = new std::vector<uint32_t>;
-  return *FreeIds;
-}
-
 uint32_t RegisterPool(POOL* pool) {
-  std::vector<uint32_t>& freeIds = FreePoolIds();
-  std::vector<POOL*>& table = PoolTable();
+  if (PoolTable == nullptr) {
+    PoolTable = new std::vector<POOL*>(1, nullptr);
+    FreePoolIds = new std::vector<uint32_t>;
+  }
   ++LivePools;
-  if (!freeIds.empty()) {
-    const uint32_t id = freeIds.back();
-    freeIds.pop_back();
-    table[id] = pool;
+  if (!FreePoolIds->empty()) {
+    const uint32_t id = FreePoolIds->back();
+    FreePoolIds->pop_back();
+    (*PoolTable)[id] = pool;
     return id;
   }
-  table.push_back(pool);
-  return static_cast<uint32_t>(table.size() - 1);
+  PoolTable->push_back(pool);
+  return static_cast<uint32_t>(PoolTable->size() - 1);
 }
 
 void UnregisterPool(uint32_t id) {
-  PoolTable()[id] = nullptr;
+  (*PoolTable)[id] = nullptr;
+  FreePoolIds->push_back(id);
   if (--LivePools == 0) {
-    delete Table;
-    Table = nullptr;
-    delete FreeIds;
-    FreeIds = nullptr;
-    return;
+    delete PoolTable;
+    PoolTable = nullptr;
+    delete FreePoolIds;
+    FreePoolIds = nullptr;
   }
-  FreePoolIds().push_back(id);
 }
 
 // Reads a header word even when its object was already released (and, under AddressSanitizer,
@@ -127,10 +118,9 @@ void POOL::ReleaseTo(int32_t savedTop) {
 
 POOL* PoolOf(const void* object) {
   if (object == nullptr) return nullptr;
+  if (PoolTable == nullptr) return nullptr;
   const uint32_t id = ReadHeaderWord(object, 0);
-  // No table: no pool is alive, and a lookup must not make one.
-  if (Table == nullptr) return nullptr;
-  return id < Table->size() ? (*Table)[id] : nullptr;
+  return id < PoolTable->size() ? (*PoolTable)[id] : nullptr;
 }
 
 void ReleasePoolBlock(void* object) {

@@ -91,7 +91,8 @@ NTDS_ENGINE_EXPORT int16_t GetNtdsFieldValue(const char* fieldPath, char* value,
 /* 14. Tag of message "index" (from 1) of the current record: 0, or -1 out of range. */
 NTDS_ENGINE_EXPORT int16_t GetNtdsMessageEntryTagName(uint32_t index, char* tag, uint16_t size);
 
-/* 15. The run's in-memory record, valid until the run stops; null without a run. */
+/* 15. The run's in-memory record, valid until the run stops; null without a run. C++ hosts call
+ * it through its SCHEMA interface: see ntds_schema.h. */
 NTDS_ENGINE_EXPORT MEM_DM_SCHEMA* NtdsSchema(void);
 
 /* 16. Writes the current record as XML to the file. */

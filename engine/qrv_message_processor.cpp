@@ -1,0 +1,147 @@
+#include "engine/qrv_message_processor.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_frame.h"
+#include "foundation/bounded_text.h"
+#include "foundation/cache.h"
+#include "foundation/file_layer.h"
+#include "foundation/text_utilities.h"
+
+namespace {
+
+constexpr int32_t kIndexBlockSize = 512;
+constexpr int32_t kIndexKeySize = 64;
+constexpr uint16_t kIndexCachedBlocks = 8;
+constexpr uint16_t kMessageTextsCachedBlocks = 3;
+constexpr const char* kMessageTextsFile = "MESSAGES.IDX";
+
+// A line: 1,023 characters and the terminating zero.
+constexpr uint32_t kLineSize = 1024;
+// A MESSAGES.IDX value: 499 characters and the terminating zero.
+constexpr uint16_t kMessageValueSize = 500;
+constexpr int16_t kFindFirst = 1;
+constexpr int16_t kInsertAfter = 0;
+constexpr int16_t kTrimBothEnds = 3;
+
+// A decimal number as the store reads one: leading blanks, an optional sign, digits; whatever
+// follows is ignored and a text without digits is 0. A negative number of 32 bits is taken as
+// its unsigned form (-1 is 4294967295); anything outside 32 bits is held at 4294967295, a type
+// above every level.
+uint32_t DecimalValue(const char* text) {
+  errno = 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE || value < INT32_MIN || value > UINT32_MAX) return UINT32_MAX;
+  return value < 0 ? static_cast<uint32_t>(static_cast<int32_t>(value))
+                   : static_cast<uint32_t>(value);
+}
+
+void SequenceKey(char (&key)[24], int64_t sequence) {
+  std::snprintf(key, sizeof key, "%ld", static_cast<long>(sequence));
+}
+
+}  // namespace
+
+QRV_MESSAGE_PROCESSOR::QRV_MESSAGE_PROCESSOR(uint16_t level) : level_(level) {
+  POOL* pool = PoolOf(this);
+  textFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
+  text_ = new (pool)
+      TEXT_CACHE(textFile_->Path(), kOpenReadWriteNew, kStandardWindow, pool, kCacheStandardFlags);
+  // The file dies with the store: the per-record emptying needs no device flush.
+  text_->SkipDeviceFlush();
+  indexFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
+  BTREE::Create(pool, indexFile_->Path(), kIndexBlockSize, kIndexKeySize, kCacheStandardFlags);
+  index_ = new (pool)
+      BTREE(pool, indexFile_->Path(), kOpenUpdate, kIndexCachedBlocks, kCacheStandardFlags);
+  index_->Cache()->SkipDeviceFlush();
+  ENGINE_FILE_PATH messagesPath;
+  messageTexts_ = new (pool)
+      SXREF2(MakeDataFilePath(kMessageTextsFile, messagesPath), kMessageTextsCachedBlocks, kOpenRead);
+  Reset();
+}
+
+QRV_MESSAGE_PROCESSOR::~QRV_MESSAGE_PROCESSOR() {
+  delete messageTexts_;
+  delete index_;
+  delete indexFile_;
+  delete text_;
+  delete textFile_;
+}
+
+void QRV_MESSAGE_PROCESSOR::Reset() {
+  total_ = 0;
+  for (uint32_t& count : typeCounts_) count = 0;
+  index_->Clear();
+  text_->Clear();
+  text_->Seek(0, 0);
+}
+
+void QRV_MESSAGE_PROCESSOR::AddMessage(uint32_t type, uint32_t messageNumber, const char* tag,
+                                       const char* text) {
+  if (type > level_) return;
+  // Every line goes to the end of the file, wherever a read left the position.
+  text_->Seek(0, 2);
+  char key[24];
+  SequenceKey(key, total_);
+  index_->Insert(key, text_->Position(), kInsertAfter);
+  char line[kLineSize];
+  std::snprintf(line, sizeof line, "%ld:%u:%u:%s:%s", static_cast<long>(total_),
+                static_cast<unsigned>(type), static_cast<unsigned>(messageNumber), GivenText(tag),
+                GivenText(text));
+  text_->PutString(line);
+  text_->PutChar('\n');
+  CountMessage(type);
+}
+
+void QRV_MESSAGE_PROCESSOR::AddMessageById(uint32_t messageNumber) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%d", static_cast<int>(messageNumber));
+  char value[kMessageValueSize];
+  if (messageTexts_->Lookup(value, sizeof value, key) == nullptr) {
+    std::printf("Warning: Could not find message %u\n", static_cast<unsigned>(messageNumber));
+    return;
+  }
+  FIELD_PARSER* fields = new (PoolOf(this)) FIELD_PARSER(value, '|');
+  if (fields->Count() >= 3) {
+    AddMessage(DecimalValue(fields->Field(0)), messageNumber, fields->Field(1), fields->Field(2));
+  }
+  delete fields;
+}
+
+int16_t QRV_MESSAGE_PROCESSOR::GetEntry(uint32_t index, uint32_t* type, uint32_t /*unused*/,
+                                        uint32_t* messageNumber, char* tag, uint16_t tagSize,
+                                        char* text, uint16_t textSize) {
+  if (index == 0 || index > total_) return -1;
+  char key[24];
+  SequenceKey(key, int64_t{index} - 1);
+  int32_t position = 0;
+  if (index_->Find(key, kFindFirst, &position) != 0) return -1;
+  text_->Seek(position, 0);
+  char line[kLineSize];
+  if (text_->GetLine(line, sizeof line, kTrimBothEnds) == nullptr) line[0] = 0;
+
+  // The first four colons part the line; the text after the fourth may hold colons of its own.
+  const char* parts[5] = {line, "", "", "", ""};
+  char* cursor = line;
+  for (int part = 1; part < 5; ++part) {
+    char* colon = std::strchr(cursor, ':');
+    if (colon == nullptr) break;
+    *colon = 0;
+    cursor = colon + 1;
+    parts[part] = cursor;
+  }
+  if (type != nullptr) *type = DecimalValue(parts[1]);
+  if (messageNumber != nullptr) *messageNumber = DecimalValue(parts[2]);
+  CopyToOutput(tag, tagSize, parts[3]);
+  CopyToOutput(text, textSize, parts[4]);
+  return 0;
+}
+
+void QRV_MESSAGE_PROCESSOR::CountMessage(uint32_t type) {
+  if (type >= 1 && type <= kCountedTypes) ++typeCounts_[type - 1];
+  ++total_;
+}
