@@ -149,15 +149,18 @@ void RegisterLookups() {
   benchmark::RegisterBenchmark("BM_MapLookup/pairs2048", BM_MapLookup, pairs);
 }
 
+// Arguments: block size, cache slots, open mode. A file opened for update is read block by block
+// (read-only files of this size are held whole).
 void BM_Sxref2Lookup(benchmark::State& state) {
   const int32_t blockSize = static_cast<int32_t>(state.range(0));
   const uint16_t slots = static_cast<uint16_t>(state.range(1));
+  const int16_t mode = static_cast<int16_t>(state.range(2));
   const std::string path = CrossReference(blockSize);
   std::vector<std::string> keys;
   std::mt19937 random(11);
   for (int i = 0; i < 4096; ++i) keys.push_back(Key(static_cast<int>(random() % kPairs)));
   POOL pool(kPoolSize);
-  SXREF2* sxref = new (&pool) SXREF2(path.c_str(), slots, kOpenRead);
+  SXREF2* sxref = new (&pool) SXREF2(path.c_str(), slots, mode);
   const int64_t readsBefore = sxref->Tree()->Cache()->BlocksRead();
   char value[64];
   size_t next = 0;
@@ -171,7 +174,12 @@ void BM_Sxref2Lookup(benchmark::State& state) {
   state.counters["bytes_read_per_lookup"] = reads / static_cast<double>(state.iterations());
   delete sxref;
 }
-BENCHMARK(BM_Sxref2Lookup)->Args({512, 3})->Args({2048, 3})->Args({2048, 8});
+BENCHMARK(BM_Sxref2Lookup)
+    ->Args({512, 3, kOpenRead})
+    ->Args({2048, 3, kOpenRead})
+    ->Args({2048, 8, kOpenRead})
+    ->Args({512, 3, kOpenUpdate})
+    ->Args({2048, 8, kOpenUpdate});
 
 void BM_OrderedWalk(benchmark::State& state) {
   const int32_t blockSize = static_cast<int32_t>(state.range(0));
