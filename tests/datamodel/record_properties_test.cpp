@@ -338,7 +338,9 @@ TEST_F(RecordPropertiesTest, SaveToFileAndLoadFromFile) {
   for (const char* file : {"new.txt", "new2.txt", "old.txt", "old2.txt"}) {
     const bool expected = std::find(written.begin(), written.end(), file) != written.end();
     ASSERT_EQ(ScratchDirectory::Exists(file), expected) << file;
-    if (expected) EXPECT_EQ(ScratchDirectory::ReadFile(file), "memo text") << file;
+    if (expected) {
+      EXPECT_EQ(ScratchDirectory::ReadFile(file), "memo text") << file;
+    }
   }
   const std::string load = inline_name ? "LoadFromFile:in.txt"s : "LoadFromFile\0in.txt"s;
   EXPECT_EQ(record_->ExecuteMethod(notes, load.c_str()), 0);

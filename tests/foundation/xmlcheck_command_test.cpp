@@ -22,11 +22,9 @@ TEST(XmlCheckCommandTest, PrintsTheMessagesAndTheResult) {
     int exitCode;
   } const cases[] = {
       {"good.xml", "result 0 (accepted)\n", 0},
-      // The state after "/>" serves the root element too, so the end of input is expected there.
       {"bad.xml",
        "Error parsing file (line 2, offset 7): Current token = &\n"
-       "    Expected token type: [CharData], [Reference], [<], [OpenEndTag], [CDataStart], [StartComment], [S], "
-       "[eof]\n"
+       "    Expected token type: [CharData], [Reference], [<], [OpenEndTag], [CDataStart], [StartComment], [S]\n"
        "result -1 (refused)\n",
        1},
       {"short.xml", "Error parsing file: Unexpected EOF\nresult -4 (unexpected end of input)\n", 1},
