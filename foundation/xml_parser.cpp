@@ -116,8 +116,26 @@ int16_t XML_PARSER::RunQuiet() {
   XML_LEXEME token;
   lexer_->Next(token);
   uint16_t state = 0;
+  const int16_t* row = actions + static_cast<size_t>(token.token);
   for (;;) {
-    const int16_t action = actions[state * width + static_cast<size_t>(token.token)];
+    const int16_t action = row[state * width];
+    if (action < 0 && action != kLalrAccept) {
+      // Reductions outnumber shifts about two to one.
+      const uint16_t rule = static_cast<uint16_t>(-action);
+      const size_t base = depth - ruleLengths[rule];
+      if (base < lowWater) {
+        // Entries the token found are about to go: their states are kept for an error report.
+        for (size_t i = base; i < lowWater; ++i) saved[i] = stack[i];
+        lowWater = base;
+      }
+      // The declaration's rules are the only ones with a call here, and come first.
+      if (rule <= kXmlRuleStandalone) ReduceQuiet(rule);
+      depth = base;
+      state = gotos[stack[depth - 1] * gotoWidth + static_cast<size_t>(ruleLhs[rule] - width)];
+      if (depth == capacity) grow();
+      stack[depth++] = state;
+      continue;
+    }
     if (action > 0) {
       state = static_cast<uint16_t>(action - 1);
       if (depth == capacity) grow();
@@ -126,29 +144,14 @@ int16_t XML_PARSER::RunQuiet() {
       lowWater = depth;
       if (token.token == kXmlTokenPIValue) lastValue_.assign(token.text, token.length);
       lexer_->Next(token);
+      row = actions + static_cast<size_t>(token.token);
       continue;
     }
-    if (action == kLalrError) {
-      tokenDepth_ = tokenDepth;
-      lowWater_ = lowWater;
-      ReportSyntaxError(token);
-      return -1;
-    }
     if (action == kLalrAccept) return 0;
-
-    const uint16_t rule = static_cast<uint16_t>(-action);
-    const size_t base = depth - ruleLengths[rule];
-    if (base < lowWater) {
-      // Entries the token found are about to go: their states are kept for an error report.
-      for (size_t i = base; i < lowWater; ++i) saved[i] = stack[i];
-      lowWater = base;
-    }
-    // The declaration's rules are the only ones with a call here, and come first in the grammar.
-    if (rule <= kXmlRuleStandalone) ReduceQuiet(rule);
-    depth = base;
-    state = gotos[stack[depth - 1] * gotoWidth + static_cast<size_t>(ruleLhs[rule] - width)];
-    if (depth == capacity) grow();
-    stack[depth++] = state;
+    tokenDepth_ = tokenDepth;
+    lowWater_ = lowWater;
+    ReportSyntaxError(token);
+    return -1;
   }
 }
 
