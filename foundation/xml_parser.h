@@ -30,10 +30,6 @@ class XML_PARSER {
   // The error was the end of the input.
   bool UnexpectedEnd() const { return unexpectedEnd_; }
 
-  // Whether the terminal would be taken on a stack of states: its reductions are replayed on a
-  // copy of the stack until it is shifted (or accepted), or refused.
-  bool Accepts(const std::vector<uint16_t>& states, int16_t terminal) const;
-
  private:
   // A grammar symbol on the stack: its state, the text it carries (a token's text, or a name
   // carried up by a reduction; kept in the text stack, zero-terminated) and that text's line.
@@ -52,6 +48,9 @@ class XML_PARSER {
   // The states of the stack as it stood when the offending token was read, before the
   // reductions that the LALR table made on it.
   std::vector<uint16_t> StatesBeforeToken() const;
+  // Whether the terminal would be taken on a stack of states: its reductions are replayed on a
+  // copy of the stack until it is shifted (or accepted), or refused.
+  bool Accepts(const std::vector<uint16_t>& states, int16_t terminal) const;
   void ReportSyntaxError(const XML_LEXEME& token);
   // The handler calls of a rule; the right side's entries start at rhs. Answers the index of
   // the right-side entry whose text the left side carries up, or -1.
