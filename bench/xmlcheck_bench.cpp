@@ -1,7 +1,8 @@
 // The XML syntax checker's ParseFile against expat without handlers, on one generated NTDS-like
 // file of at least 100 MB (NTDS_BENCH_XML_MB sets another size) written to a temporary
 // directory at start and deleted at the end. Reports throughput and the peak resident memory
-// of each run (the high-water mark is reset before it where the kernel allows).
+// of each run (the high-water mark is reset before it where the kernel allows), and the cost of
+// making a parse manager.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <fcntl.h>
@@ -135,7 +136,20 @@ void BM_ExpatNoHandlers(benchmark::State& state) {
   ReportThroughputAndMemory(state);
 }
 
+// Making and destroying a parse manager, as every validation run does once.
+void BM_ParseManagerConstruction(benchmark::State& state) {
+  POOL pool(4096);
+  MESSAGE_HANDLER* messages = new (&pool) NO_OUTPUT_MESSAGE_HANDLER();
+  for (auto _ : state) {
+    XML_PARSE_MANAGER* manager = new (&pool) XML_PARSE_MANAGER(messages);
+    benchmark::DoNotOptimize(manager);
+    delete manager;
+  }
+  delete messages;
+}
+
 BENCHMARK(BM_CheckerParseFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ParseManagerConstruction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpatNoHandlers)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -58,7 +58,9 @@ int16_t SCHEMA_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
   const bool skipBlank = !build_variant::kArrayAssignKeepsPositions || info_->keepPositions == 0;
   int16_t result = 0;
   uint32_t next = 0;
+  int32_t walked = 0;
   for (int16_t moved = from->First(); moved >= 0; moved = from->Next()) {
+    ++walked;
     SCHEMA_FIELD* element = from->CurrentElement();
     if (element == nullptr || (skipBlank && element->IsBlank() != 0)) continue;
     if (next >= info_->elementCount || elements_[next]->Assign(element) < 0) {
@@ -67,6 +69,8 @@ int16_t SCHEMA_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
     }
     ++next;
   }
+  // A source whose walk stopped short (a move it refused) would leave elements out of the copy.
+  if (walked < from->Count()) result = -1;
   if (remembered >= 0) {
     from->Goto(remembered);
   } else {
@@ -382,7 +386,9 @@ int16_t SCHEMA_LIST_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
       !keepsPositions || (info_->keepPositions == 0 && from->GetType() == kTypeArray);
   int16_t result = 0;
   int32_t written = 0;
+  int32_t walked = 0;
   for (int16_t moved = from->First(); moved >= 0; moved = from->Next()) {
+    ++walked;
     SCHEMA_FIELD* row = from->CurrentElement();
     if (row == nullptr || (skipBlank && row->IsBlank() != 0)) continue;
     if (written >= ElementCount() || elements_[written]->Assign(row) < 0) {
@@ -391,6 +397,7 @@ int16_t SCHEMA_LIST_ARRAY_FIELD::Assign(SCHEMA_FIELD* source) {
     }
     ++written;
   }
+  if (walked < from->Count()) result = -1;
   if (remembered >= 0) {
     from->Goto(remembered);
   } else {
@@ -507,8 +514,9 @@ int16_t BASE_ARRAY_LIST_DATA_INTERFACE::PutRow(SCHEMA_FIELD* source) {
   const int16_t result = elements_[target]->CopyFrom(from);
   if (result < 0) return result;
   if (append_ != 0) {
+    // As in every row storage: the appended row becomes the current one.
     append_ = 0;
-    ++count_;
+    current_ = count_++;
   }
   return 0;
 }

@@ -43,8 +43,13 @@ int16_t SCHEMA_FIELD_CONTAINER::CopyFrom(SCHEMA_FIELD* source) {
   if (!IsContainerType(source->GetType())) return -1;
   const SCHEMA_FIELD_CONTAINER* other = static_cast<const SCHEMA_FIELD_CONTAINER*>(source);
   if (other->childCount_ < childCount_) return -1;
-  for (uint16_t i = 0; i < childCount_; ++i) children_[i]->CopyFrom(other->children_[i]);
-  return 0;
+  // Every child is copied; a child that could not be (a list whose rows could not be walked)
+  // makes the copy answer -1 rather than 0 with its values missing.
+  int16_t result = 0;
+  for (uint16_t i = 0; i < childCount_; ++i) {
+    if (children_[i]->CopyFrom(other->children_[i]) < 0) result = -1;
+  }
+  return result;
 }
 
 int16_t SCHEMA_FIELD_CONTAINER::IsValued() {

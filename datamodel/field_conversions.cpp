@@ -7,19 +7,6 @@
 #include "foundation/c_locale.h"
 #include "foundation/fatal_error.h"
 
-int32_t ReadLongLikeAtol(const char* text) {
-  if (text == nullptr) return 0;
-  const long long value = strtoll_l(text, nullptr, 10, CLocale());
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-double ReadDoubleLikeAtof(const char* text) {
-  if (text == nullptr) return 0.0;
-  return strtod_l(text, nullptr, CLocale());
-}
-
 int32_t TruncateToInt32(double value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483647.0) return INT32_MAX;

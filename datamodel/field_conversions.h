@@ -1,14 +1,12 @@
 // The number conversions that field values share: text read in the manner of atol and atof (C
-// locale, saturating), doubles truncated without overflow, and fixed-point texts of any double.
+// locale, saturating; foundation/c_locale.h), doubles truncated without overflow, and
+// fixed-point texts of any double.
 #pragma once
 
 #include <cstdint>
 
-// Leading white space and a sign, then digits up to the first other character; 0 when there is
-// no number. A value beyond 32 bits saturates at the nearer limit.
-int32_t ReadLongLikeAtol(const char* text);
-// As strtod in the C locale; 0.0 when there is no number.
-double ReadDoubleLikeAtof(const char* text);
+#include "foundation/c_locale.h"
+
 // Truncated toward zero, saturating at the 32-bit limits; not a number gives 0.
 int32_t TruncateToInt32(double value);
 

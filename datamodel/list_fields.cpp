@@ -152,7 +152,9 @@ int16_t SCHEMA_LIST_FIELD::CopyRows(SCHEMA_FIELD* source, bool raw) {
     SetBlank();
   }
   int16_t result = 0;
+  int32_t walked = 0;
   for (int16_t moved = from->First(); moved >= 0; moved = from->Next()) {
+    ++walked;
     SCHEMA_FIELD* row = from->CurrentElement();
     if (row == nullptr || row->IsBlank() != 0) continue;
     const bool stored =
@@ -163,6 +165,8 @@ int16_t SCHEMA_LIST_FIELD::CopyRows(SCHEMA_FIELD* source, bool raw) {
       break;
     }
   }
+  // A source whose walk stopped short (a move it refused) would leave rows out of the copy.
+  if (walked < from->Count()) result = -1;
   if (remembered >= 0) {
     from->Goto(remembered);
   } else {
@@ -361,8 +365,10 @@ int16_t MEM_LIST_DATA_INTERFACE::PutRow(SCHEMA_FIELD* source) {
   }
   if (result < 0) return result;
   if (append_ != 0) {
+    // The row just stored is the one the current-row field shows: an edit of it must have a row
+    // to go to.
     append_ = 0;
-    ++count_;
+    current_ = count_++;
   }
   return 0;
 }

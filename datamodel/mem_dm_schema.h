@@ -71,6 +71,10 @@ class MEM_DM_SCHEMA : public SCHEMA {
   double GetDoublePropertyAt(uint16_t fieldIndex, const char* name) override;
   int16_t GetBoolPropertyAt(uint16_t fieldIndex, const char* name) override;
   uint16_t GetFieldIndexByName(const char* path) override;
+  // "SaveToFile" and "LoadFromFile" name their file after the method name: in the first build
+  // one character after it ("SaveToFile:name"); in the second build the method text is the bare
+  // name, and the file name follows its terminating zero ("SaveToFile\0name\0"), so the
+  // caller's buffer must hold the name behind that zero.
   int16_t ExecuteMethod(uint16_t fieldIndex, const char* method) override;
 
   // Named properties of a field; a name the record does not know is looked up in the

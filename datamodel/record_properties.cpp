@@ -558,15 +558,18 @@ int16_t MEM_DM_SCHEMA::GetBoolProperty(SCHEMA_FIELD* field, const char* name) {
 
 int16_t MEM_DM_SCHEMA::RunFileMethod(SCHEMA_FIELD* field, const char* method, uint32_t nameLength,
                                      bool save) {
-  if constexpr (!build_variant::kRecordFileMethodsTakeInlineName) {
-    // This build knows only the bare name, whose file name would follow the text's terminating
-    // zero: nothing the record was given, so nothing to save to or load from.
-    return -1;
-  }
   const char* rest = method + nameLength;
-  // The separator after the name; without one there is no file name to read.
-  if (rest[0] == 0) return -1;
-  const char* fileName = rest + 1;
+  const char* fileName;
+  if constexpr (build_variant::kRecordFileMethodsTakeInlineName) {
+    // The separator after the name; without one there is no file name to read.
+    if (rest[0] == 0) return -1;
+    fileName = rest + 1;
+  } else {
+    // Only the bare name is this build's method; the file name follows its terminating zero, in
+    // the caller's buffer.
+    if (rest[0] != 0) return -1;
+    fileName = rest + 1;
+  }
   if (fileName[0] == 0 || !IsBlobType(field->GetType())) return -1;
   SCHEMA_BASE_BLOB_FIELD* blob = static_cast<SCHEMA_BASE_BLOB_FIELD*>(field);
   return save ? blob->SaveToFile(fileName) : blob->LoadFromFile(fileName);

@@ -72,7 +72,8 @@ class LIST_DATA_INTERFACE : public NEW_VIA_POOL {
   virtual int16_t Clear() = 0;
   virtual int16_t BeginEdit() = 0;
   // Appends, or overwrites the current row, from the source (null: the owner's current-row
-  // field).
+  // field). An appended row becomes the current row, so that the current-row field, which still
+  // shows it, is stored over it by the next commit.
   virtual int16_t PutRow(SCHEMA_FIELD* source) = 0;
   virtual int16_t EndEdit() = 0;
   // Puts the current row back where a caller found it, -1 included, without the checks of Goto:

@@ -30,6 +30,7 @@
 // ends the chain) and zeros elsewhere. All leaves are at the same depth, at most 32 levels.
 #include "foundation/btree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,51 @@ int32_t DefaultKeyLength(const char* key) { return static_cast<int32_t>(std::str
 
 const char* KeyAt(const unsigned char* node, int32_t offset) {
   return reinterpret_cast<const char*>(node + offset + 8);
+}
+
+// The scan of one node: the index of the first entry that is not less than the key (mode 1), or
+// of the first one greater than it (other modes), and whether an equal key was passed or met.
+// One comparison per entry; the offsets come from the node's check.
+template <typename COMPARE>
+uint16_t ScanNode(const BTREE_NODE_VIEW& node, const char* key, int16_t mode, COMPARE compare,
+                  bool* equal) {
+  if (node.sorted) {
+    // In order, the entry by entry scan stops where a search by halves does.
+    uint16_t low = 0;
+    uint16_t high = node.count;
+    while (low < high) {
+      const uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
+      const int c = compare(KeyAt(node.bytes, node.offsets[middle]), key);
+      if (mode == 1 ? c < 0 : c <= 0) {
+        low = static_cast<uint16_t>(middle + 1);
+      } else {
+        high = middle;
+      }
+    }
+    if (mode == 1) {
+      if (low < node.count && compare(KeyAt(node.bytes, node.offsets[low]), key) == 0) *equal = true;
+    } else if (low > 0 && compare(KeyAt(node.bytes, node.offsets[low - 1]), key) == 0) {
+      *equal = true;
+    }
+    return low;
+  }
+  uint16_t i = 0;
+  if (mode == 1) {
+    for (; i < node.count; ++i) {
+      const int c = compare(KeyAt(node.bytes, node.offsets[i]), key);
+      if (c >= 0) {
+        if (c == 0) *equal = true;
+        break;
+      }
+    }
+  } else {
+    for (; i < node.count; ++i) {
+      const int c = compare(KeyAt(node.bytes, node.offsets[i]), key);
+      if (c > 0) break;
+      if (c == 0) *equal = true;
+    }
+  }
+  return i;
 }
 
 }  // namespace
@@ -143,6 +189,9 @@ BTREE::BTREE(POOL* pool, const char* fileName, int16_t mode, uint16_t cacheSlots
   currentIndex_ = 0;
   root_ = roots_[0];
   ResetPosition(kBeforeFirst);
+  nodes_ = std::make_unique<BTREE_NODE_CACHE>(this, cache_, blockSize);
+  // Nothing writes a file opened read-only, so its bytes can be taken once.
+  if (mode_ == kOpenRead) nodes_->HoldWholeFile(cache_->Handle());
   notOpen_ = 0;
 }
 
@@ -158,7 +207,7 @@ void BTREE::WriteHeader() {
   for (int16_t i = 0; i < indexCount_; ++i) PutU32(header_ + kHeaderRoots + 4 * i, roots_[i]);
   PutU32(header_ + 4, firstFree_);
   PutU32(header_ + 8, firstFree_ + roots_[0] + kCheckWordBase);
-  cache_->WriteRecord(header_, 0);
+  WriteBlock(header_, 0);
   headerChanged_ = 0;
 }
 
@@ -169,7 +218,7 @@ void BTREE::InvalidPointer(int32_t block) const {
 
 void BTREE::InvalidNode() { FatalError("BTREE: Invalid internal node"); }
 
-void BTREE::CheckNode(const unsigned char* node) const {
+BTREE_NODE_SHAPE BTREE::CheckNode(const unsigned char* node, uint16_t* offsets) const {
   const int32_t used = GetU16(node);
   if (used < 2 || used + 4 > blockSize_) InvalidNode();
   bool leafChild = false;
@@ -183,6 +232,7 @@ void BTREE::CheckNode(const unsigned char* node) const {
       innerChild = true;
     }
   };
+  uint16_t count = 0;
   int32_t offset = 2;
   while (offset < used) {
     if (offset + 8 > used) InvalidNode();
@@ -190,34 +240,43 @@ void BTREE::CheckNode(const unsigned char* node) const {
     const int32_t keyLength = keyLength_(KeyAt(node, offset));
     if (keyLength < 1 || keyLength > maxKey_ || offset + 8 + keyLength > used) InvalidNode();
     noteChild(GetU32(node + offset));
+    offsets[count++] = static_cast<uint16_t>(offset);
     offset += 8 + keyLength;
   }
+  offsets[count] = static_cast<uint16_t>(used);
   noteChild(GetU32(node + used));
   // A node is a leaf (every child 0) or an inner node (no child 0).
   if (leafChild && innerChild) InvalidNode();
+  // A node out of order is no fault here: it is searched entry by entry, as the order of the
+  // file has it, and gives the answers it always gave.
+  bool sorted = compare_ == DefaultCompare;
+  for (uint16_t i = 1; sorted && i < count; ++i) {
+    sorted = std::strcmp(KeyAt(node, offsets[i - 1]), KeyAt(node, offsets[i])) <= 0;
+  }
+  return {count, innerChild, sorted};
+}
+
+BTREE_NODE_VIEW BTREE::NodeAt(int32_t block) {
+  // Root and child numbers alike: 0 ends a path and is never read, and no number, however the
+  // file spells it, is read before this check.
+  if (block <= 0 || block >= cache_->Length()) InvalidPointer(block);
+  return nodes_->Node(block);
 }
 
 void BTREE::ReadBlockChecked(unsigned char* buffer, int32_t block) {
-  if (block <= 0 || block >= cache_->Length()) InvalidPointer(block);
-  if (cache_->ReadRecord(buffer, block) != 1) {
-    // Only under non-fatal I/O flags: an unreadable node counts as a damaged one.
-    std::memset(buffer, 0, static_cast<size_t>(blockSize_));
-  }
+  std::memcpy(buffer, NodeAt(block).bytes, static_cast<size_t>(blockSize_));
   std::memset(buffer + blockSize_, 0, kGuardBytes);
-  CheckNode(buffer);
 }
 
-void BTREE::LoadNode(int32_t block) {
-  if (nodeBlock_ == block) return;
-  nodeBlock_ = -1;
-  ReadBlockChecked(node_, block);
-  nodeBlock_ = block;
+void BTREE::WriteBlock(const unsigned char* buffer, int32_t block) {
+  cache_->WriteRecord(buffer, block);
+  nodes_->Written(block);
 }
 
 void BTREE::WriteNode(int32_t block, unsigned char* node, int32_t used) {
   PutU16(node, static_cast<uint32_t>(used));
   std::memset(node + used + 4, 0, static_cast<size_t>(blockSize_ - used - 4));
-  cache_->WriteRecord(node, block);
+  WriteBlock(node, block);
 }
 
 int32_t BTREE::EntrySize(const unsigned char* node, int32_t offset) const {
@@ -232,6 +291,18 @@ int32_t BTREE::PreviousOffset(const unsigned char* node, int32_t offset) const {
     at += EntrySize(node, at);
   }
   return previous;
+}
+
+int32_t BTREE::PreviousOffset(const BTREE_NODE_VIEW& node, int32_t offset) {
+  const uint16_t* at = std::lower_bound(node.offsets, node.offsets + node.count + 1,
+                                        static_cast<uint16_t>(offset));
+  return at == node.offsets ? node.offsets[0] : at[-1];
+}
+
+int32_t BTREE::NextOffset(const BTREE_NODE_VIEW& node, int32_t offset) {
+  const uint16_t* at = std::upper_bound(node.offsets, node.offsets + node.count + 1,
+                                        static_cast<uint16_t>(offset));
+  return at == node.offsets + node.count + 1 ? offset : *at;
 }
 
 int32_t BTREE::ChildAt(const unsigned char* node, int32_t offset) {
@@ -256,7 +327,7 @@ void BTREE::SetKeyFunctions(BTREE_COMPARE compare, BTREE_KEY_LENGTH keyLength) {
   compare_ = compare != nullptr ? compare : DefaultCompare;
   keyLength_ = keyLength != nullptr ? keyLength : DefaultKeyLength;
   // A node checked under the old length function proves nothing under the new one.
-  nodeBlock_ = -1;
+  if (nodes_ != nullptr) nodes_->ForgetAll();
 }
 
 // ----- search and walk -------------------------------------------------------------------------
@@ -266,26 +337,18 @@ int16_t BTREE::Descend(const char* key, int16_t mode, int16_t* leaf) {
   int16_t found = -1;
   int16_t level = 0;
   int32_t block = static_cast<int32_t>(root_);
+  const bool byText = compare_ == DefaultCompare;
   while (block != 0) {
     if (level >= kMaxLevels) InvalidPointer(block);
-    LoadNode(block);
-    const int32_t used = GetU16(node_);
-    int32_t offset = 2;
-    while (offset < used) {
-      const int c = compare_(KeyAt(node_, offset), key);
-      if (mode == 1) {
-        if (c >= 0) {
-          if (c == 0) found = level;
-          break;
-        }
-      } else {
-        if (c > 0) break;
-        if (c == 0) found = level;
-      }
-      offset += EntrySize(node_, offset);
-    }
+    const BTREE_NODE_VIEW node = NodeAt(block);
+    bool equal = false;
+    // The default order is strcmp's, called directly so that the compiler can inline it.
+    const uint16_t stop = byText ? ScanNode(node, key, mode, std::strcmp, &equal)
+                                 : ScanNode(node, key, mode, compare_, &equal);
+    if (equal) found = level;
+    const int32_t offset = node.offsets[stop];
     path_[level] = {block, offset};
-    block = ChildAt(node_, offset);
+    block = ChildAt(node.bytes, offset);
     ++level;
   }
   *leaf = static_cast<int16_t>(level - 1);
@@ -295,9 +358,9 @@ int16_t BTREE::Descend(const char* key, int16_t mode, int16_t* leaf) {
 int16_t BTREE::DescendLeftmost(int32_t block, int16_t level) {
   for (;;) {
     if (level >= kMaxLevels) InvalidPointer(block);
-    LoadNode(block);
+    const BTREE_NODE_VIEW node = NodeAt(block);
     path_[level] = {block, 2};
-    const int32_t child = ChildAt(node_, 2);
+    const int32_t child = ChildAt(node.bytes, 2);
     if (child == 0) return level;
     block = child;
     ++level;
@@ -307,10 +370,10 @@ int16_t BTREE::DescendLeftmost(int32_t block, int16_t level) {
 int16_t BTREE::DescendRightmost(int32_t block, int16_t level) {
   for (;;) {
     if (level >= kMaxLevels) InvalidPointer(block);
-    LoadNode(block);
-    const int32_t used = GetU16(node_);
+    const BTREE_NODE_VIEW node = NodeAt(block);
+    const int32_t used = Used(node);
     path_[level] = {block, used};
-    const int32_t child = ChildAt(node_, used);
+    const int32_t child = ChildAt(node.bytes, used);
     if (child == 0) return level;
     block = child;
     ++level;
@@ -319,8 +382,7 @@ int16_t BTREE::DescendRightmost(int32_t block, int16_t level) {
 
 void BTREE::SettleForward(int16_t level) {
   for (; level >= 0; --level) {
-    LoadNode(path_[level].block);
-    if (path_[level].offset < GetU16(node_)) {
+    if (path_[level].offset < Used(NodeAt(path_[level].block))) {
       depth_ = level;
       return;
     }
@@ -331,8 +393,7 @@ void BTREE::SettleForward(int16_t level) {
 void BTREE::StepBack(int16_t level) {
   for (; level >= 0; --level) {
     if (path_[level].offset > 2) {
-      LoadNode(path_[level].block);
-      path_[level].offset = PreviousOffset(node_, path_[level].offset);
+      path_[level].offset = PreviousOffset(NodeAt(path_[level].block), path_[level].offset);
       depth_ = level;
       return;
     }
@@ -340,32 +401,37 @@ void BTREE::StepBack(int16_t level) {
   ResetPosition(kBeforeFirst);
 }
 
+const char* BTREE::StableKey(const char* key) {
+  // A key handed back by GetKey lives in memory that the next loads may overwrite.
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
+  const bool inNodeBuffer = k >= node_ && k < node_ + 3 * blockSize_ + kGuardBytes;
+  if (!inNodeBuffer && !nodes_->MayOverwrite(key)) return key;
+  // The copy holds at most the file's maximum key. A longer one is no key of this file (a stale
+  // pointer, or one measured under other key functions).
+  const int32_t length = keyLength_(key);
+  if (length < 1 || length > maxKey_) return nullptr;
+  std::memcpy(searchKey_, k, static_cast<size_t>(length));
+  return reinterpret_cast<const char*>(searchKey_);
+}
+
 int16_t BTREE::Find(const char* key, int16_t mode, int32_t* index) {
   if (notOpen_ != 0) {
     if (index != nullptr) *index = mode == 1 ? kAfterLast : kBeforeFirst;
     return 1;
   }
-  // A key handed back by GetKey lives in the node buffer, which the search overwrites.
-  const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
-  if (k >= node_ && k < node_ + 3 * blockSize_ + kGuardBytes) {
-    // The copy holds at most the file's maximum key. A longer one is no key of this file (a
-    // stale pointer, or one measured under other key functions) and equals no entry.
-    const int32_t length = keyLength_(key);
-    if (length < 1 || length > maxKey_) {
-      ResetPosition(mode == 1 ? kAfterLast : kBeforeFirst);
-      if (index != nullptr) *index = state_;
-      return 1;
-    }
-    std::memcpy(searchKey_, k, static_cast<size_t>(length));
-    key = reinterpret_cast<const char*>(searchKey_);
+  key = StableKey(key);
+  if (key == nullptr) {
+    // Such a key equals no entry.
+    ResetPosition(mode == 1 ? kAfterLast : kBeforeFirst);
+    if (index != nullptr) *index = state_;
+    return 1;
   }
   int16_t leaf;
   const int16_t found = Descend(key, mode, &leaf);
   if (found >= 0) {
     depth_ = found;
     if (mode != 1) {
-      LoadNode(path_[found].block);
-      path_[found].offset = PreviousOffset(node_, path_[found].offset);
+      path_[found].offset = PreviousOffset(NodeAt(path_[found].block), path_[found].offset);
     }
   } else if (leaf >= 0) {
     if (mode == 1) {
@@ -388,10 +454,10 @@ int32_t BTREE::Next() {
     SettleForward(DescendLeftmost(static_cast<int32_t>(root_), 0));
     return GetIndex();
   }
-  LoadNode(path_[depth_].block);
-  const int32_t next = path_[depth_].offset + EntrySize(node_, path_[depth_].offset);
+  const BTREE_NODE_VIEW node = NodeAt(path_[depth_].block);
+  const int32_t next = NextOffset(node, path_[depth_].offset);
   path_[depth_].offset = next;
-  const int32_t child = ChildAt(node_, next);
+  const int32_t child = ChildAt(node.bytes, next);
   if (child != 0) {
     SettleForward(DescendLeftmost(child, static_cast<int16_t>(depth_ + 1)));
   } else {
@@ -410,8 +476,7 @@ int32_t BTREE::Previous() {
     StepBack(DescendRightmost(static_cast<int32_t>(root_), 0));
     return GetIndex();
   }
-  LoadNode(path_[depth_].block);
-  const int32_t child = ChildAt(node_, path_[depth_].offset);
+  const int32_t child = ChildAt(NodeAt(path_[depth_].block).bytes, path_[depth_].offset);
   if (child != 0) {
     StepBack(DescendRightmost(child, static_cast<int16_t>(depth_ + 1)));
   } else {
@@ -422,14 +487,12 @@ int32_t BTREE::Previous() {
 
 const char* BTREE::GetKey() {
   if (notOpen_ != 0 || depth_ < 0) return nullptr;
-  LoadNode(path_[depth_].block);
-  return KeyAt(node_, path_[depth_].offset);
+  return KeyAt(NodeAt(path_[depth_].block).bytes, path_[depth_].offset);
 }
 
 int32_t BTREE::GetIndex() {
   if (notOpen_ != 0 || depth_ < 0) return state_;
-  LoadNode(path_[depth_].block);
-  return static_cast<int32_t>(GetU32(node_ + path_[depth_].offset + 4));
+  return static_cast<int32_t>(GetU32(NodeAt(path_[depth_].block).bytes + path_[depth_].offset + 4));
 }
 
 // ----- updates -----------------------------------------------------------------------------------
@@ -453,8 +516,7 @@ void BTREE::Insert(const char* key, int32_t index, int16_t mode) {
 
 void BTREE::Delete() {
   if (notOpen_ != 0 || depth_ < 0) return;
-  LoadNode(path_[depth_].block);
-  const int32_t child = ChildAt(node_, path_[depth_].offset);
+  const int32_t child = ChildAt(NodeAt(path_[depth_].block).bytes, path_[depth_].offset);
   if (child == 0) {
     UpdateNode(true, false, depth_);
     return;
@@ -463,21 +525,23 @@ void BTREE::Delete() {
   // of its left subtree, which takes over the inner entry's child.
   const int16_t inner = depth_;
   int16_t leaf = DescendRightmost(child, static_cast<int16_t>(inner + 1));
-  int32_t used = GetU16(node_);
-  if (used == 2) InvalidNode();
-  int32_t last = PreviousOffset(node_, used);
-  std::memcpy(entry_, node_ + last, static_cast<size_t>(EntrySize(node_, last)));
+  {
+    const BTREE_NODE_VIEW node = NodeAt(path_[leaf].block);
+    if (node.count == 0) InvalidNode();
+    const int32_t last = node.offsets[node.count - 1];
+    std::memcpy(entry_, node.bytes + last, static_cast<size_t>(Used(node) - last));
+  }
   PutU32(entry_, static_cast<uint32_t>(child));
   UpdateNode(true, true, inner);
   // The copy is current now; its original is still the last entry of the rightmost leaf below.
   const int16_t copyLevel = depth_;
-  LoadNode(path_[copyLevel].block);
-  leaf = DescendRightmost(ChildAt(node_, path_[copyLevel].offset),
+  leaf = DescendRightmost(ChildAt(NodeAt(path_[copyLevel].block).bytes, path_[copyLevel].offset),
                           static_cast<int16_t>(copyLevel + 1));
-  used = GetU16(node_);
-  if (used == 2) InvalidNode();
-  last = PreviousOffset(node_, used);
-  path_[leaf].offset = last;
+  {
+    const BTREE_NODE_VIEW node = NodeAt(path_[leaf].block);
+    if (node.count == 0) InvalidNode();
+    path_[leaf].offset = node.offsets[node.count - 1];
+  }
   UpdateNode(true, false, leaf);
   // The position came to rest on the copy, which precedes the place of the deleted entry.
   if (depth_ >= 0) Next();
@@ -485,17 +549,20 @@ void BTREE::Delete() {
 
 void BTREE::Replace(const char* key, int32_t index, int16_t mode) {
   if (notOpen_ != 0 || depth_ < 0) return;
-  LoadNode(path_[depth_].block);
+  // Delete and Insert load nodes before the key is copied.
+  const char* stable = StableKey(key);
+  if (stable != nullptr) key = stable;
+  const BTREE_NODE_VIEW node = NodeAt(path_[depth_].block);
   const int32_t offset = path_[depth_].offset;
-  if (compare_(KeyAt(node_, offset), key) != 0) {
+  if (compare_(KeyAt(node.bytes, offset), key) != 0) {
     Delete();
     Insert(key, index, mode);
     return;
   }
-  BuildEntry(key, index, ChildAt(node_, offset));
+  BuildEntry(key, index, ChildAt(node.bytes, offset));
   const int32_t size = EntrySize(entry_, 0);
-  if (size == EntrySize(node_, offset) &&
-      std::memcmp(entry_, node_ + offset, static_cast<size_t>(size)) == 0) {
+  if (size == NextOffset(node, offset) - offset &&
+      std::memcmp(entry_, node.bytes + offset, static_cast<size_t>(size)) == 0) {
     return;
   }
   UpdateNode(true, true, depth_);
@@ -508,13 +575,13 @@ void BTREE::Clear() {
   PutU16(header_, static_cast<uint32_t>(blockSize_));
   PutU16(header_ + 2, static_cast<uint32_t>(maxKey_));
   PutU32(header_ + 8, kCheckWordBase);
-  cache_->WriteRecord(header_, 0);
+  WriteBlock(header_, 0);
+  nodes_->ForgetAll();
   firstFree_ = 0;
   for (int16_t i = 0; i < indexCount_; ++i) roots_[i] = 0;
   currentIndex_ = 0;
   root_ = 0;
   headerChanged_ = 0;
-  nodeBlock_ = -1;
   ResetPosition(kBeforeFirst);
 }
 
@@ -537,14 +604,14 @@ int32_t BTREE::AllocateBlock() {
   // Written at once, so that a second allocation before any write gets the block after it.
   const int32_t block = cache_->Length();
   std::memset(header_, 0, static_cast<size_t>(blockSize_));
-  cache_->WriteRecord(header_, block);
+  WriteBlock(header_, block);
   return block;
 }
 
 void BTREE::FreeBlock(int32_t block) {
   std::memset(header_, 0, static_cast<size_t>(blockSize_));
   PutU32(header_, firstFree_);
-  cache_->WriteRecord(header_, block);
+  WriteBlock(header_, block);
   firstFree_ = static_cast<uint32_t>(block);
   headerChanged_ = 1;
 }
@@ -592,7 +659,6 @@ void BTREE::MergeWithSibling(int16_t level, int32_t& used, int32_t& tracked, int
 }
 
 void BTREE::UpdateNode(bool remove, bool insert, int16_t level) {
-  nodeBlock_ = -1;
   int16_t current = level;
   // The level and offset of the entry (or, after a removal, the place) the position follows.
   int16_t affectedLevel = level;
@@ -696,7 +762,6 @@ void BTREE::UpdateNode(bool remove, bool insert, int16_t level) {
     pathLeft = leftAbove;
     --current;
   }
-  nodeBlock_ = -1;
   if (affectedLevel < 0) {
     ResetPosition(kAfterLast);
     return;

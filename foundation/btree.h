@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "foundation/btree_node_cache.h"
 #include "foundation/lru_cache.h"
 #include "foundation/pool.h"
 
@@ -77,8 +79,12 @@ class BTREE : public NEW_VIA_POOL {
   int16_t IndexCount() const { return indexCount_; }
   int16_t CurrentIndex() const { return currentIndex_; }
   LRU_CACHE* Cache() const { return cache_; }
+  // Whether the file is read from memory, having been small enough to be read whole at open.
+  bool HoldsWholeFile() const { return nodes_ != nullptr && nodes_->HoldsWholeFile(); }
 
  private:
+  friend class BTREE_NODE_CACHE;
+
   struct LEVEL {
     int32_t block;
     // Byte offset in the node: of the current entry at the current level; above it, of the
@@ -92,16 +98,27 @@ class BTREE : public NEW_VIA_POOL {
   [[noreturn]] void InvalidPointer(int32_t block) const;
   [[noreturn]] static void InvalidNode();
 
-  // Reads a node into buffer and checks everything before it is used (damaged files are fatal).
+  // Checks everything in a node before it is used (damaged files are fatal) and writes the
+  // offsets of its entries followed by its used count; answers the number of entries, whether
+  // its children are blocks (else they are all 0: a leaf) and whether the default comparison
+  // orders its keys.
+  BTREE_NODE_SHAPE CheckNode(const unsigned char* node, uint16_t* offsets) const;
+  // The checked node at a block of the tree; any other block number is fatal.
+  BTREE_NODE_VIEW NodeAt(int32_t block);
+  // A checked node copied into buffer for an update, with zeros behind it.
   void ReadBlockChecked(unsigned char* buffer, int32_t block);
-  void CheckNode(const unsigned char* node) const;
-  // ReadBlockChecked into the node buffer unless it already holds the block.
-  void LoadNode(int32_t block);
+  void WriteBlock(const unsigned char* buffer, int32_t block);
   void WriteNode(int32_t block, unsigned char* node, int32_t used);
   int32_t EntrySize(const unsigned char* node, int32_t offset) const;
   // Offset of the entry that ends at offset (the last entry for offset = used).
   int32_t PreviousOffset(const unsigned char* node, int32_t offset) const;
+  static int32_t PreviousOffset(const BTREE_NODE_VIEW& node, int32_t offset);
+  static int32_t NextOffset(const BTREE_NODE_VIEW& node, int32_t offset);
+  static int32_t Used(const BTREE_NODE_VIEW& node) { return node.offsets[node.count]; }
   static int32_t ChildAt(const unsigned char* node, int32_t offset);
+  // The key itself, or a copy of it when it lies in memory that loading nodes may overwrite;
+  // null for such a key that is longer than any key of the file.
+  const char* StableKey(const char* key);
 
   void BuildEntry(const char* key, int32_t index, int32_t child);
   // Positions the path at the insertion point in a leaf; leaf receives the leaf's level (-1 for
@@ -137,6 +154,8 @@ class BTREE : public NEW_VIA_POOL {
   unsigned char* header_ = nullptr;  // block 0, and the second node buffer during updates
   unsigned char* entry_ = nullptr;   // the entry being inserted or moved
   unsigned char* searchKey_ = nullptr;
+  // On the heap: a file held whole is larger than any pool.
+  std::unique_ptr<BTREE_NODE_CACHE> nodes_;
   BTREE_COMPARE compare_;
   BTREE_KEY_LENGTH keyLength_;
   int16_t currentIndex_ = 0;
@@ -144,6 +163,5 @@ class BTREE : public NEW_VIA_POOL {
   LEVEL path_[kMaxLevels] = {};
   int16_t depth_ = -1;
   int32_t state_ = kBeforeFirst;
-  int32_t nodeBlock_ = -1;  // the block the node buffer holds as read, -1 when none
   int16_t headerChanged_ = 0;
 };

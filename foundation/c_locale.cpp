@@ -102,6 +102,19 @@ bool ParseDouble(const char* text, double& value, const char** end) {
   return true;
 }
 
+int32_t ReadLongLikeAtol(const char* text) {
+  if (text == nullptr) return 0;
+  const long long value = strtoll_l(text, nullptr, 10, CLocale());
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+double ReadDoubleLikeAtof(const char* text) {
+  if (text == nullptr) return 0.0;
+  return strtod_l(text, nullptr, CLocale());
+}
+
 int FormatInCLocale(char* buffer, size_t size, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);

@@ -36,6 +36,13 @@ bool ParseUInt16(const char* text, uint16_t& value, const char** end = nullptr);
 // refused; an underflow reads as the tiny or zero value strtod gives.
 bool ParseDouble(const char* text, double& value, const char** end = nullptr);
 
+// The leading number of a text, as atol and atof read it in the C locale: leading white space
+// and a sign, then the digits up to the first other character; 0 when there is no number. A
+// value beyond 32 bits saturates at the nearer limit.
+int32_t ReadLongLikeAtol(const char* text);
+// As strtod in the C locale; 0.0 when there is no number.
+double ReadDoubleLikeAtof(const char* text);
+
 // vsnprintf in the C locale: at most size - 1 characters and a terminating zero (nothing for
 // size 0). Answers the length the whole text would have, as vsnprintf does.
 int FormatInCLocale(char* buffer, size_t size, const char* format, ...)

@@ -46,9 +46,10 @@ int16_t CONFIGURATION_STORE::DoOpen(const char* fileName, int16_t readOnly) {
   char value[STRING_STORE::kRecordSize + 1];
   int32_t count = 0;
   if (store_->Get(kHeaderKey, value, sizeof value) == 0) {
-    if (!ParseInt32(value, count) || count < 0 || count > kMaxSections) {
-      FatalError("Invalid configuration store header");
-    }
+    // The leading number, as atol reads it ("3x" is 3). The count is 16-bit and unsigned, so a
+    // negative one would be far above the limit.
+    count = ReadLongLikeAtol(value);
+    if (count < 0 || count > kMaxSections) FatalError("Invalid configuration store header");
   }
   sectionCount_ = static_cast<uint16_t>(count);
   currentSection_ = kNoSection;

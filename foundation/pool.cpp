@@ -116,16 +116,40 @@ void POOL::ReleaseTo(int32_t savedTop) {
   used_ = savedTop;
 }
 
-POOL* PoolOf(const void* object) {
-  if (object == nullptr) return nullptr;
+namespace {
+
+// The live pool that the header in front of an object names, or null.
+POOL* NamedPool(const void* object) {
+  // No table: no pool is alive, and a lookup must not make one.
   if (PoolTable == nullptr) return nullptr;
   const uint32_t id = ReadHeaderWord(object, 0);
   return id < PoolTable->size() ? (*PoolTable)[id] : nullptr;
 }
 
+}  // namespace
+
+bool POOL::HoldsObject(const void* object) const {
+  // Compared as integers: the object may lie in no block at all.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(base_) + kPoolObjectHeaderSize;
+  return at >= first && at <= reinterpret_cast<uintptr_t>(base_) + static_cast<uintptr_t>(size_);
+}
+
+POOL* PoolOf(const void* object) {
+  if (object == nullptr) return nullptr;
+  // The 8 bytes in front of an object made outside a pool (a member, a local) are whatever lies
+  // there; taking a pool from them would hand the object's parts to a stranger.
+  POOL* pool = NamedPool(object);
+  if (pool == nullptr || !pool->HoldsObject(object)) FatalError("Object outside its pool");
+  return pool;
+}
+
 void ReleasePoolBlock(void* object) {
-  POOL* pool = PoolOf(object);
+  if (object == nullptr) return;
+  // A header that names no live pool belongs to an object that is never given back.
+  POOL* pool = NamedPool(object);
   if (pool == nullptr) return;
+  if (!pool->HoldsObject(object)) FatalError("Object outside its pool");
   pool->ReleaseTo(static_cast<int32_t>(ReadHeaderWord(object, 1)));
 }
 

@@ -37,6 +37,8 @@ class POOL {
   int32_t Size() const { return size_; }
   int32_t Used() const { return used_; }
   uint32_t Id() const { return id_; }
+  // Whether the address lies in this pool's block where an object (behind its header) can.
+  bool HoldsObject(const void* object) const;
 
  private:
   int32_t size_;
@@ -45,7 +47,11 @@ class POOL {
   uint32_t id_;
 };
 
+// Gives an object back to the pool named in its header; nothing when the header names no live
+// pool, and fatal "Object outside its pool" when the object does not lie in the named pool.
 void ReleasePoolBlock(void* object);
+// The pool named in an object's header, in whose block the object must lie: fatal "Object
+// outside its pool" for an object made elsewhere (a member, a local) or given a stale header.
 POOL* PoolOf(const void* object);
 char* PoolStrDup(POOL* pool, const char* text);
 char* PoolStrNDup(POOL* pool, const char* text, uint32_t n);

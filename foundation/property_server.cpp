@@ -42,15 +42,15 @@ int16_t PROPERTY_SERVER2::GetString(const char* object, const char* property, ch
 int16_t PROPERTY_SERVER2::GetLong(const char* object, const char* property, int32_t* result) {
   char value[kValueBuffer];
   if (LookupValue(object, property, value, sizeof value) == nullptr) return -1;
-  TrimLine(value, 2);
-  return ParseInt32(value, *result) ? 0 : -1;
+  *result = ReadLongLikeAtol(value);
+  return 0;
 }
 
 int16_t PROPERTY_SERVER2::GetDouble(const char* object, const char* property, double* result) {
   char value[kValueBuffer];
   if (LookupValue(object, property, value, sizeof value) == nullptr) return -1;
-  TrimLine(value, 2);
-  return ParseDouble(value, *result) ? 0 : -1;
+  *result = ReadDoubleLikeAtof(value);
+  return 0;
 }
 
 int16_t PROPERTY_SERVER2::GetBool(const char* object, const char* property, int16_t* result) {

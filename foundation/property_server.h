@@ -20,7 +20,9 @@ class PROPERTY_SERVER2 : public NEW_VIA_POOL {
 
   // Each answers 0, or -1 when the property is absent (and for the size 0 of GetString).
   int16_t GetString(const char* object, const char* property, char* buffer, uint16_t size);
-  // -1 also for a text that is no decimal number of the result's range.
+  // The value's leading number, as atol and atof read it: "12 cm" is 12, "3.5" read as a long
+  // is 3, a text without a number (the empty one too) is 0, and a long saturates at the 32-bit
+  // limits.
   int16_t GetLong(const char* object, const char* property, int32_t* result);
   int16_t GetDouble(const char* object, const char* property, double* result);
   // 1 for "T", "True", "Y", "Yes" or "1" in any case, 0 for any other text.

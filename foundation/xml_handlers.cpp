@@ -7,6 +7,9 @@ BASIC_XML_DOCUMENT_HANDLER::BASIC_XML_DOCUMENT_HANDLER()
   contentHandler_ = ownContentHandler_;
   commentHandler_ = ownCommentHandler_;
   lineNumberHandler_ = ownLineNumberHandler_;
+  idleContentHandler_ = ownContentHandler_;
+  idleCommentHandler_ = ownCommentHandler_;
+  idleLineNumberHandler_ = ownLineNumberHandler_;
 }
 
 BASIC_XML_DOCUMENT_HANDLER::~BASIC_XML_DOCUMENT_HANDLER() {

@@ -78,14 +78,27 @@ class XML_DOCUMENT_HANDLER : public NEW_VIA_POOL {
   void SetCommentHandler(XML_COMMENT_HANDLER* handler) { commentHandler_ = handler; }
   void SetLineNumberHandler(XML_LINE_NUMBER_HANDLER* handler) { lineNumberHandler_ = handler; }
 
+  // Whether the content, comment and line-number handlers in place are do-nothing ones that
+  // this document handler made: a parse may then leave out their calls, and the copies of the
+  // texts they would be given, with the same messages and result.
+  bool HandlersDoNothing() const {
+    return contentHandler_ != nullptr && contentHandler_ == idleContentHandler_ &&
+           commentHandler_ == idleCommentHandler_ && lineNumberHandler_ == idleLineNumberHandler_;
+  }
+
  protected:
   XML_CONTENT_HANDLER* contentHandler_ = nullptr;
   XML_COMMENT_HANDLER* commentHandler_ = nullptr;
   XML_LINE_NUMBER_HANDLER* lineNumberHandler_ = nullptr;
+  // The do-nothing handlers a document handler made for itself, if any.
+  const XML_CONTENT_HANDLER* idleContentHandler_ = nullptr;
+  const XML_COMMENT_HANDLER* idleCommentHandler_ = nullptr;
+  const XML_LINE_NUMBER_HANDLER* idleLineNumberHandler_ = nullptr;
 };
 
 // The document handler of a purely syntactic check: it makes base content and comment handlers
-// and a standard line-number handler in its own pool, so it must itself be made in a pool.
+// and a standard line-number handler in its own pool, so it must itself be made in a pool. While
+// they are in place a parse makes none of their calls, so the line-number handler keeps 0.
 class BASIC_XML_DOCUMENT_HANDLER : public XML_DOCUMENT_HANDLER {
  public:
   BASIC_XML_DOCUMENT_HANDLER();

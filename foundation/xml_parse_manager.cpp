@@ -1,6 +1,7 @@
 #include "foundation/xml_parse_manager.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/file_layer.h"
 #include "foundation/lalr_table.h"
@@ -12,9 +13,25 @@
 #include "foundation/xml_parse_exception.h"
 #include "foundation/xml_parser.h"
 
+namespace {
+
+// The lexer's character classes and the grammar's LALR(1) table, built on first use and never
+// destroyed: a library's unload routine may end a parse after the exit-time destructors ran.
+struct XML_TABLES {
+  XML_LEXER_TABLE lexer;
+  std::unique_ptr<LALR_TABLE> parser = BuildCheckedLalrTable(MakeXmlGrammar());
+};
+
+const XML_TABLES& SharedTables() {
+  static const XML_TABLES* tables = new XML_TABLES;
+  return *tables;
+}
+
+}  // namespace
+
 XML_PARSE_MANAGER::XML_PARSE_MANAGER(MESSAGE_HANDLER* messages)
-    : lexerTable_(std::make_unique<XML_LEXER_TABLE>()),
-      parserTable_(BuildCheckedLalrTable(MakeXmlGrammar())),
+    : lexerTable_(&SharedTables().lexer),
+      parserTable_(SharedTables().parser.get()),
       messages_(messages) {}
 
 XML_PARSE_MANAGER::~XML_PARSE_MANAGER() = default;
@@ -58,8 +75,8 @@ int16_t XML_PARSE_MANAGER::ParseString(char* text) {
 int16_t XML_PARSE_MANAGER::Run(XML_INPUT* input, const char* sourceName) {
   int16_t answer;
   try {
-    XML_LEXER lexer(lexerTable_.get(), input);
-    XML_PARSER parser(&lexer, parserTable_.get(), messages_, document_);
+    XML_LEXER lexer(lexerTable_, input);
+    XML_PARSER parser(&lexer, parserTable_, messages_, document_);
     document_->StartDocument(sourceName);
     if (parser.Parse() == 0) {
       answer = kXmlParseAccepted;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "foundation/pool.h"
 
@@ -22,7 +21,8 @@ inline constexpr int16_t kXmlParseUnexpectedEnd = -4;    // the input ended insi
 
 class XML_PARSE_MANAGER : public NEW_VIA_POOL {
  public:
-  // Builds both tables; the grammar's table is checked for conflicts (fatal).
+  // Takes both tables, which are built once per process, when the first manager is made, and
+  // shared by every manager; the grammar's table is checked for conflicts (fatal).
   explicit XML_PARSE_MANAGER(MESSAGE_HANDLER* messages);
   virtual ~XML_PARSE_MANAGER();
   XML_PARSE_MANAGER(const XML_PARSE_MANAGER&) = delete;
@@ -40,8 +40,8 @@ class XML_PARSE_MANAGER : public NEW_VIA_POOL {
   bool HandlersSet() const;
   int16_t Run(XML_INPUT* input, const char* sourceName);
 
-  std::unique_ptr<XML_LEXER_TABLE> lexerTable_;
-  std::unique_ptr<LALR_TABLE> parserTable_;
+  const XML_LEXER_TABLE* lexerTable_;
+  const LALR_TABLE* parserTable_;
   MESSAGE_HANDLER* messages_;
   XML_DOCUMENT_HANDLER* document_ = nullptr;
 };

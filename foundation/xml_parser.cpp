@@ -50,17 +50,26 @@ XML_PARSER::XML_PARSER(XML_LEXER* lexer, const LALR_TABLE* table, MESSAGE_HANDLE
                        XML_DOCUMENT_HANDLER* document)
     : lexer_(lexer), table_(table), messages_(messages), document_(document),
       content_(document->ContentHandler()), comments_(document->CommentHandler()),
-      lines_(document->LineNumberHandler()) {}
+      lines_(document->LineNumberHandler()), quiet_(document->HandlersDoNothing()) {}
 
 void XML_PARSER::ReportLine(uint32_t line) {
   if constexpr (build_variant::kXmlCheckReportsLineNumbers) lines_->SetLineNumber(line);
 }
 
+void XML_PARSER::Grow() {
+  if (depth_ >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+  stack_.resize(2 * depth_);
+  savedStates_.resize(stack_.size());
+}
+
+void XML_PARSER::GrowQuiet(size_t depth) {
+  if (depth >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
+  states_.resize(2 * depth);
+  savedStates_.resize(states_.size());
+}
+
 void XML_PARSER::Shift(uint16_t state, const XML_LEXEME& token) {
-  if (depth_ == stack_.size()) {
-    if (depth_ >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
-    stack_.resize(2 * depth_);
-  }
+  if (depth_ == stack_.size()) Grow();
   ENTRY& entry = stack_[depth_++];
   entry = ENTRY{state, static_cast<uint32_t>(textTop_), 0, token.line};
   if (kKeepsText.keeps[token.token]) {
@@ -74,13 +83,86 @@ void XML_PARSER::Shift(uint16_t state, const XML_LEXEME& token) {
     entry.textLength = token.length;
     textTop_ = top;
   }
+  // A new token: the stack as it finds it.
+  tokenDepth_ = depth_;
+  lowWater_ = depth_;
 }
 
-int16_t XML_PARSER::Parse() {
+int16_t XML_PARSER::Parse() { return quiet_ ? RunQuiet() : RunCalling(); }
+
+int16_t XML_PARSER::RunQuiet() {
+  states_.assign(kInitialStack, 0);
+  savedStates_.assign(kInitialStack, 0);
+  const int16_t* const actions = table_->Actions();
+  const size_t width = static_cast<size_t>(table_->TerminalCount());
+  const uint16_t* const gotos = table_->Gotos();
+  const size_t gotoWidth = static_cast<size_t>(table_->NonterminalCount());
+  const uint16_t* const ruleLengths = table_->RuleLengths();
+  const int16_t* const ruleLhs = table_->RuleLhsSymbols();
+  // The loop runs once per token and reduction: everything it touches is held in locals, and
+  // the members are brought up to date where the loop is left.
+  uint16_t* stack = states_.data();
+  uint16_t* saved = savedStates_.data();
+  size_t capacity = states_.size();
+  size_t depth = 1;
+  size_t lowWater = 1;
+  size_t tokenDepth = 1;
+  auto grow = [&] {
+    GrowQuiet(depth);
+    stack = states_.data();
+    saved = savedStates_.data();
+    capacity = states_.size();
+  };
+  XML_LEXEME token;
+  lexer_->Next(token);
+  uint16_t state = 0;
+  const int16_t* row = actions + static_cast<size_t>(token.token);
+  for (;;) {
+    const int16_t action = row[state * width];
+    if (action < 0 && action != kLalrAccept) {
+      // Reductions outnumber shifts about two to one.
+      const uint16_t rule = static_cast<uint16_t>(-action);
+      const size_t base = depth - ruleLengths[rule];
+      if (base < lowWater) {
+        // Entries the token found are about to go: their states are kept for an error report.
+        for (size_t i = base; i < lowWater; ++i) saved[i] = stack[i];
+        lowWater = base;
+      }
+      // The declaration's rules are the only ones with a call here, and come first.
+      if (rule <= kXmlRuleStandalone) ReduceQuiet(rule);
+      depth = base;
+      state = gotos[stack[depth - 1] * gotoWidth + static_cast<size_t>(ruleLhs[rule] - width)];
+      if (depth == capacity) grow();
+      stack[depth++] = state;
+      continue;
+    }
+    if (action > 0) {
+      state = static_cast<uint16_t>(action - 1);
+      if (depth == capacity) grow();
+      stack[depth++] = state;
+      tokenDepth = depth;
+      lowWater = depth;
+      if (token.token == kXmlTokenPIValue) lastValue_.assign(token.text, token.length);
+      lexer_->Next(token);
+      row = actions + static_cast<size_t>(token.token);
+      continue;
+    }
+    if (action == kLalrAccept) return 0;
+    tokenDepth_ = tokenDepth;
+    lowWater_ = lowWater;
+    ReportSyntaxError(token);
+    return -1;
+  }
+}
+
+int16_t XML_PARSER::RunCalling() {
   stack_.assign(kInitialStack, ENTRY{0, 0, 0, 0});
+  savedStates_.assign(kInitialStack, 0);
   texts_.resize(kInitialTexts);
   textTop_ = 0;
   depth_ = 1;
+  tokenDepth_ = 1;
+  lowWater_ = 1;
   // The table's rows and rule data in locals: the loop runs once per token and reduction.
   const int16_t* const actions = table_->Actions();
   const size_t width = static_cast<size_t>(table_->TerminalCount());
@@ -100,7 +182,7 @@ int16_t XML_PARSER::Parse() {
       continue;
     }
     if (action == kLalrError) {
-      ReportSyntaxError(state, token);
+      ReportSyntaxError(token);
       return -1;
     }
     if (action == kLalrAccept) return 0;
@@ -108,6 +190,11 @@ int16_t XML_PARSER::Parse() {
     const uint16_t rule = static_cast<uint16_t>(-action);
     const size_t length = ruleLengths[rule];
     const size_t base = depth_ - length;
+    if (base < lowWater_) {
+      // Entries the token found are about to go: their states are kept for an error report.
+      for (size_t i = base; i < lowWater_; ++i) savedStates_[i] = stack_[i].state;
+      lowWater_ = base;
+    }
     const int carried = Reduce(rule, stack_.data() + base);
     ENTRY result{0, static_cast<uint32_t>(textTop_), 0, token.line};
     if (length > 0) {
@@ -129,12 +216,28 @@ int16_t XML_PARSER::Parse() {
       }
       depth_ = base;
     } else if (depth_ == stack_.size()) {
-      if (depth_ >= kXmlMaxParserStack) throw XML_PARSE_EXCEPTION(kXmlExceptionTooDeep);
-      stack_.resize(2 * depth_);
+      Grow();
     }
     state = gotos[stack_[depth_ - 1].state * gotoWidth + static_cast<size_t>(ruleLhs[rule] - width)];
     result.state = state;
     stack_[depth_++] = result;
+  }
+}
+
+void XML_PARSER::ReduceQuiet(uint16_t rule) {
+  // Each of these rules ends with the PIValue shifted last.
+  switch (rule) {
+    case kXmlRuleVersionInfo:
+      document_->XmlVersion(lastValue_.c_str());
+      break;
+    case kXmlRuleEncoding:
+      document_->XmlEncoding(lastValue_.c_str());
+      break;
+    case kXmlRuleStandalone:
+      document_->XmlStandalone(lastValue_.c_str());
+      break;
+    default:
+      break;
   }
 }
 
@@ -213,7 +316,33 @@ int XML_PARSER::Reduce(uint16_t rule, const ENTRY* rhs) {
   return -1;
 }
 
-void XML_PARSER::ReportSyntaxError(uint16_t state, const XML_LEXEME& token) {
+std::vector<uint16_t> XML_PARSER::StatesBeforeToken() const {
+  std::vector<uint16_t> states(tokenDepth_);
+  for (size_t i = 0; i < lowWater_; ++i) states[i] = quiet_ ? states_[i] : stack_[i].state;
+  for (size_t i = lowWater_; i < tokenDepth_; ++i) states[i] = savedStates_[i];
+  return states;
+}
+
+bool XML_PARSER::Accepts(const std::vector<uint16_t>& states, int16_t terminal) const {
+  std::vector<uint16_t> stack = states;
+  // Each reduction without a shift either pops or pushes for an empty rule; a table that could
+  // reduce forever on one token is no LR table, but the walk is bounded all the same.
+  for (size_t steps = 0; steps < 4 * kXmlMaxParserStack && !stack.empty(); ++steps) {
+    const int16_t action = table_->Action(stack.back(), terminal);
+    if (action > 0 || action == kLalrAccept) return true;
+    if (action == kLalrError) return false;
+    const uint16_t rule = static_cast<uint16_t>(-action);
+    const size_t length = table_->RuleLength(rule);
+    if (length >= stack.size()) return false;
+    stack.resize(stack.size() - length);
+    const uint16_t next = table_->Goto(stack.back(), table_->RuleLhs(rule));
+    if (next == kLalrNoGoto) return false;
+    stack.push_back(next);
+  }
+  return false;
+}
+
+void XML_PARSER::ReportSyntaxError(const XML_LEXEME& token) {
   if (token.token == kXmlTokenEof) {
     messages_->Error("Error parsing file: Unexpected EOF\n");
     unexpectedEnd_ = true;
@@ -227,11 +356,15 @@ void XML_PARSER::ReportSyntaxError(uint16_t state, const XML_LEXEME& token) {
                     static_cast<unsigned long>(token.line), static_cast<unsigned long>(token.offset),
                     shown, token.text);
   messages_->Printf("    Expected token type: ");
+  // The tokens that would have been taken where this one was read. The LALR table may reduce on
+  // a token that no state of its context shifts (its states merge lookaheads of several
+  // contexts), so a token counts only when replaying its reductions leads to its shift.
+  const std::vector<uint16_t> states = StatesBeforeToken();
   // Token numbers follow the name list and the end of input comes after them, so number order
   // is the order of the list with "eof" last.
   bool first = true;
   for (int16_t t = 0; t <= kXmlTokenEof; ++t) {
-    if (table_->Action(state, t) == kLalrError) continue;
+    if (!Accepts(states, t)) continue;
     messages_->Printf(first ? "[%s]" : ", [%s]", XML_LEXER::TokenName(t));
     first = false;
   }

@@ -182,7 +182,8 @@ TEST_F(ArrayFieldsTest, ListArrayRowsLiveInTheElements) {
   AddRows(rows_, {"a,1", "b,2", "c,3"});
   EXPECT_EQ(rows_->Count(), 3);
   EXPECT_EQ(ElementTexts(rows_), (Rows{"a,1", "b,2", "c,3", ","}));
-  EXPECT_EQ(rows_->CurrentIndex(), -1);
+  // The last row appended is the current one.
+  EXPECT_EQ(rows_->CurrentIndex(), 2);
   EXPECT_EQ(rows_->IsModified(), 1);
   ASSERT_EQ(rows_->Last(), 0);
   EXPECT_EQ(TextOf(rows_->CurrentElement()), "c,3");
@@ -192,6 +193,22 @@ TEST_F(ArrayFieldsTest, ListArrayRowsLiveInTheElements) {
   EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "q,3"}));
   EXPECT_EQ(rows_->Goto(3), -1);
   EXPECT_EQ(rows_->CurrentIndex(), 0);
+}
+
+// An edit of the row the list-array shows after rows were appended and saved is that row's edit:
+// the next move stores it instead of throwing it away.
+TEST_F(ArrayFieldsTest, ListArrayKeepsAnEditAfterSavedAppends) {
+  AddRows(rows_, {"a,1", "b,2", "c,3"});
+  SetChild(rows_->CurrentElement(), "A", "q");
+  ASSERT_EQ(rows_->First(), 0);
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "q,3"}));
+  ASSERT_EQ(rows_->Last(), 0);
+  EXPECT_EQ(TextOf(rows_->CurrentElement()), "q,3");
+  // An append commits it too, before it finds every element taken.
+  AddRows(rows_, {"d,4"});
+  SetChild(rows_->CurrentElement(), "A", "r");
+  EXPECT_EQ(rows_->AppendRow(), -1);
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "q,3", "r,4"}));
 }
 
 TEST_F(ArrayFieldsTest, ListArrayCountsTheRowsAfterDirectEdits) {
@@ -411,17 +428,17 @@ TEST_F(ArrayFieldsTest, ListArrayCopyFromAndBlanking) {
 
 TEST_F(ArrayFieldsTest, ListArrayGetRowAtLeavesTheStorageExactlyWhereItWas) {
   AddRows(rows_, {"a,1", "b,2", "c,3"});
-  ASSERT_EQ(rows_->CurrentIndex(), -1);
+  ASSERT_EQ(rows_->CurrentIndex(), 2);
   POOL scratch(4096);
   SCHEMA_FIELD* target =
       record_.Factory()->CreateFieldInPool(&scratch, rows_->Element(0)->GetFieldInfo(), nullptr);
   ASSERT_EQ(rows_->GetRowAt(1, target), 0);
   EXPECT_EQ(TextOf(target), "b,2");
-  EXPECT_EQ(rows_->CurrentIndex(), -1);
-  // The current-row field still holds the last stored row; its edit must not land on row 1.
+  EXPECT_EQ(rows_->CurrentIndex(), 2);
+  // The current-row field holds the last stored row; its edit lands there, not on row 1.
   SetChild(rows_->CurrentElement(), "A", "q");
-  rows_->First();
-  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "c,3"}));
+  ASSERT_EQ(rows_->First(), 0);
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "q,3"}));
   EXPECT_EQ(rows_->GetRowAt(3, target), -1);
   // The current-row field is no target: the row read would be stored over the current row.
   ASSERT_EQ(rows_->CurrentIndex(), 0);
@@ -431,7 +448,7 @@ TEST_F(ArrayFieldsTest, ListArrayGetRowAtLeavesTheStorageExactlyWhereItWas) {
     EXPECT_EQ(rows_->CurrentElement()->IsModified(), 0);
   }
   ASSERT_EQ(rows_->Next(), 0);
-  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "c,3"}));
+  EXPECT_EQ(StoredRows(rows_), (Rows{"a,1", "b,2", "q,3"}));
   delete target;
 }
 

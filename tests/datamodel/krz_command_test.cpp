@@ -108,4 +108,23 @@ TEST(KrzCommandTest, FailedLoadsAndBadInput) {
   EXPECT_EQ(RunProgram(kTool, {"krz", "frobnicate"}).exitCode, 2);
 }
 
+// The dump loads into a pool of the engine's record pool size, so a schema too large for the
+// engine ends the tool the same way.
+TEST(KrzCommandTest, SchemaTooLargeForTheEnginePoolIsFatal) {
+  ScratchDirectory scratch;
+  std::string source = "union Record\n";
+  for (int i = 0; i < 2000; ++i) source += "  member 1\n";
+  source += "table T\n";
+  for (int i = 0; i < 20; ++i) source += "  string F" + std::to_string(i) + " max=20\n";
+  ScratchDirectory::WriteFile("large.txt", source);
+  ASSERT_EQ(RunProgram(kTool, {"krz", "build", "LARGE.KRZ", "large.txt"}).exitCode, 0);
+  const ChildResult dumped = RunProgram(kTool, {"krz", "dump", "LARGE.KRZ"});
+  EXPECT_EQ(dumped.exitCode, 1);
+  EXPECT_EQ(dumped.out, "Memory pool empty (500000)\n");
+  // One member loads.
+  ScratchDirectory::WriteFile("small.txt", "union Record\n  member 1\ntable T\n  bool B\n");
+  ASSERT_EQ(RunProgram(kTool, {"krz", "build", "SMALL.KRZ", "small.txt"}).exitCode, 0);
+  EXPECT_EQ(RunProgram(kTool, {"krz", "dump", "SMALL.KRZ"}).exitCode, 0);
+}
+
 }  // namespace

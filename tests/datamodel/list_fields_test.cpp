@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "build_variant.h"
+#include "datamodel/array_fields.h"
+#include "datamodel/field_paths.h"
 #include "tests/datamodel/list_record_fixture.h"
+#include "tests/datamodel/schema_fixture.h"
 #include "tests/support/expect_fatal.h"
 
 namespace {
@@ -31,6 +34,14 @@ table T
       alpha Name max=10
       list Members
         digits Member max=3
+  array Slots count=4
+    aggregate Item
+      alpha A max=10
+      digits B max=5
+  listarray Cells count=4
+    aggregate Item
+      alpha A max=10
+      digits B max=5
 )";
 
 class ListFieldTest : public ::testing::Test {
@@ -91,8 +102,8 @@ TEST_F(ListFieldTest, RowsAreStoredBySaveRowAndMarkTheListOnlyThen) {
   AddRows(items_, {"y,1", "z,2"});
   EXPECT_EQ(items_->Count(), 3);
   EXPECT_EQ(StoredRows(items_), (Rows{"x,", "y,1", "z,2"}));
-  // Every row was appended since the list was made: the storage has no current row.
-  EXPECT_EQ(items_->CurrentIndex(), -1);
+  // The row appended last is the current one, which the current-row field shows.
+  EXPECT_EQ(items_->CurrentIndex(), 2);
   EXPECT_EQ(Current(items_), "z,2");
   EXPECT_EQ(items_->IsValued(), 1);
   EXPECT_EQ(items_->IsBlank(), 0);
@@ -130,18 +141,22 @@ TEST_F(ListFieldTest, CurrentIndexThroughASequenceOfOperations) {
   };
   const Step steps[] = {
       {"edit the first pending row", edit("a"), 0, 0, 0, true},
-      {"save it", [this] { return items_->SaveRow(); }, 0, -1, 1, false},
+      {"save it", [this] { return items_->SaveRow(); }, 0, 0, 1, false},
       {"append", [this] { return items_->AppendRow(); }, 0, 1, 1, true},
       {"edit", edit("b"), 0, 1, 1, true},
-      {"save", [this] { return items_->SaveRow(); }, 0, -1, 2, false},
+      {"save", [this] { return items_->SaveRow(); }, 0, 1, 2, false},
+      {"edit the row just saved", edit("B"), 0, 1, 2, false},
       {"first", [this] { return items_->First(); }, 0, 0, 2, false},
       {"next", [this] { return items_->Next(); }, 0, 1, 2, false},
       {"next past the end", [this] { return items_->Next(); }, -1, 1, 2, false},
       {"append", [this] { return items_->AppendRow(); }, 0, 2, 2, true},
       {"goto count keeps the pending row", [this] { return items_->Goto(2); }, 0, 2, 2, true},
       {"edit", edit("c"), 0, 2, 2, true},
-      {"next commits the row and moves on to it", [this] { return items_->Next(); }, 0, 2, 3,
+      // The commit stores the row as row 2, the current one, past which there is no row.
+      {"next commits the row, the last one now", [this] { return items_->Next(); }, -1, 2, 3,
        false},
+      {"prev", [this] { return items_->Prev(); }, 0, 1, 3, false},
+      {"next", [this] { return items_->Next(); }, 0, 2, 3, false},
       {"goto count without a pending row", [this] { return items_->Goto(3); }, -1, 2, 3, false},
       {"goto -1", [this] { return items_->Goto(-1); }, -1, 2, 3, false},
       {"goto 0", [this] { return items_->Goto(0); }, 0, 0, 3, false},
@@ -153,7 +168,125 @@ TEST_F(ListFieldTest, CurrentIndexThroughASequenceOfOperations) {
     EXPECT_EQ(items_->Count(), step.count) << step.what;
     EXPECT_EQ(items_->HasPendingRow(), step.pending) << step.what;
   }
-  EXPECT_EQ(StoredRows(items_), (Rows{"a,", "b,", "c,"}));
+  EXPECT_EQ(StoredRows(items_), (Rows{"a,", "B,", "c,"}));
+}
+
+// A host that loads a record (rows appended and saved) and then corrects a field of the row the
+// list shows: the edit belongs to that row, and nothing is locked by it.
+TEST_F(ListFieldTest, AnEditAfterSavedAppendsGoesToTheLastRow) {
+  struct Case {
+    const char* what;
+    std::function<int16_t(SCHEMA_LIST_FIELD*)> operation;
+    int16_t result;
+    Rows rows;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"First", [](SCHEMA_LIST_FIELD* l) { return l->First(); }, 0, {"x,0", "y,1", "q,2"}, "x,0"},
+      {"Prev", [](SCHEMA_LIST_FIELD* l) { return l->Prev(); }, 0, {"x,0", "y,1", "q,2"}, "y,1"},
+      // The edit is stored; there is no row after the last one.
+      {"Next", [](SCHEMA_LIST_FIELD* l) { return l->Next(); }, -1, {"x,0", "y,1", "q,2"}, "q,2"},
+      {"Last", [](SCHEMA_LIST_FIELD* l) { return l->Last(); }, 0, {"x,0", "y,1", "q,2"}, "q,2"},
+      {"Goto", [](SCHEMA_LIST_FIELD* l) { return l->Goto(1); }, 0, {"x,0", "y,1", "q,2"}, "y,1"},
+      {"RevertRow", [](SCHEMA_LIST_FIELD* l) { return l->RevertRow(); }, 0, {"x,0", "y,1", "z,2"},
+       "z,2"},
+      {"DeleteRow", [](SCHEMA_LIST_FIELD* l) { return l->DeleteRow(); }, 0, {"x,0", "y,1"}, "y,1"},
+      {"AppendRow", [](SCHEMA_LIST_FIELD* l) { return l->AppendRow(); }, 0, {"x,0", "y,1", "q,2"},
+       ","},
+      {"SaveRow", [](SCHEMA_LIST_FIELD* l) { return l->SaveRow(); }, 0, {"x,0", "y,1", "q,2"},
+       "q,2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LIST_RECORD record(kRecord);
+    auto* items = record.As<SCHEMA_LIST_FIELD>("Items");
+    AddRows(items, {"x,0", "y,1", "z,2"});
+    SetChild(items->CurrentElement(), "A", "q");
+    EXPECT_EQ(c.operation(items), c.result);
+    EXPECT_EQ(StoredRows(items), c.rows);
+    EXPECT_EQ(Current(items), c.shown);
+    // And the list goes on working.
+    ASSERT_EQ(items->First(), 0);
+    ASSERT_EQ(items->AppendRow(), 0);
+    SetChild(items->CurrentElement(), "A", "n");
+    ASSERT_EQ(items->SaveRow(), 0);
+    EXPECT_EQ(items->Count(), static_cast<int32_t>(c.rows.size()) + 1);
+  }
+}
+
+TEST_F(ListFieldTest, CopiesOfAListEditedAfterSavedAppendsKeepEveryRow) {
+  const Rows edited = {"x,0", "y,1", "q,2"};
+  auto fill = [this](LIST_RECORD& record) {
+    auto* items = record.As<SCHEMA_LIST_FIELD>("Items");
+    AddRows(items, {"x,0", "y,1", "z,2"});
+    SetChild(items->CurrentElement(), "A", "q");
+    return items;
+  };
+  {
+    LIST_RECORD source(kRecord);
+    SCHEMA_LIST_FIELD* items = fill(source);
+    EXPECT_EQ(others_->Assign(items), 0);
+    EXPECT_EQ(StoredRows(others_), edited);
+    EXPECT_EQ(others_->CopyFrom(items), 0);
+    EXPECT_EQ(StoredRows(others_), edited);
+    auto* slots = record_.As<SCHEMA_ARRAY_FIELD>("Slots");
+    EXPECT_EQ(slots->Assign(items), 0);
+    EXPECT_EQ(ElementTexts(slots), (Rows{"x,0", "y,1", "q,2", ","}));
+    auto* cells = record_.As<SCHEMA_LIST_ARRAY_FIELD>("Cells");
+    EXPECT_EQ(cells->Assign(items), 0);
+    EXPECT_EQ(StoredRows(cells), edited);
+  }
+  // The copy of a whole record.
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "CopyFrom" : "Assign");
+    LIST_RECORD source(kRecord);
+    fill(source);
+    LIST_RECORD target(kRecord);
+    const int16_t copied =
+        raw ? target.Root()->CopyFrom(source.Root()) : target.Root()->Assign(source.Root());
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(StoredRows(target.Field("Items")), edited);
+  }
+}
+
+// A row storage whose moves can be refused: a list with rows that cannot be walked.
+class REFUSING_STORAGE : public MEM_LIST_DATA_INTERFACE {
+ public:
+  using MEM_LIST_DATA_INTERFACE::MEM_LIST_DATA_INTERFACE;
+  int16_t First() override { return refuse ? -1 : MEM_LIST_DATA_INTERFACE::First(); }
+  static inline bool refuse = false;
+};
+
+class REFUSING_STORAGE_FACTORY : public LIST_DATA_INTERFACE_FACTORY {
+ public:
+  LIST_DATA_INTERFACE* Create(SCHEMA_LIST_FIELD* list) override {
+    return new (PoolOf(list)) REFUSING_STORAGE(list, schemaFactory);
+  }
+  SCHEMA_FACTORY* schemaFactory = nullptr;
+};
+
+TEST_F(ListFieldTest, EveryCopyOfASourceThatCannotBeWalkedFails) {
+  POOL pool(400000);
+  auto* storages = new (&pool) REFUSING_STORAGE_FACTORY();
+  auto* factory = new (&pool) STANDARD_SCHEMA_FACTORY(nullptr, storages, &pool);
+  storages->schemaFactory = factory;
+  SCHEMA_FIELD* root = factory->CreateField(LoadSource(&pool, kRecord), nullptr);
+  auto* source = static_cast<SCHEMA_LIST_FIELD*>(ResolveFieldPath("Items", root, &pool));
+  AddRows(source, {"x,0", "y,1"});
+  REFUSING_STORAGE::refuse = true;
+  EXPECT_EQ(items_->Assign(source), -1);
+  EXPECT_EQ(items_->CopyFrom(source), -1);
+  EXPECT_EQ(record_.As<SCHEMA_ARRAY_FIELD>("Slots")->Assign(source), -1);
+  EXPECT_EQ(record_.As<SCHEMA_LIST_ARRAY_FIELD>("Cells")->Assign(source), -1);
+  EXPECT_EQ(record_.Root()->Assign(root), -1);
+  EXPECT_EQ(record_.Root()->CopyFrom(root), -1);
+  // An empty source copies nothing and fails nothing.
+  source->SetBlank();
+  EXPECT_EQ(items_->Assign(source), 0);
+  EXPECT_EQ(items_->CopyFrom(source), 0);
+  REFUSING_STORAGE::refuse = false;
+  delete root;
+  delete storages;
 }
 
 TEST_F(ListFieldTest, DeleteRowAtEachPosition) {
@@ -327,20 +460,19 @@ TEST_F(ListFieldTest, GetRowAtReadsARowAndLeavesTheListWhereItWas) {
   delete target;
 }
 
-TEST_F(ListFieldTest, GetRowAtWithoutACurrentRowLeavesNoneSoNoRowIsOverwritten) {
+TEST_F(ListFieldTest, GetRowAtAfterAppendsLeavesTheLastRowCurrent) {
   AddRows(items_, {"x,0", "y,1", "z,2"});
-  ASSERT_EQ(items_->CurrentIndex(), -1);
+  ASSERT_EQ(items_->CurrentIndex(), 2);
   POOL scratch(4096);
   SCHEMA_FIELD* target =
       record_.Factory()->CreateFieldInPool(&scratch, items_->ElementInfo(), nullptr);
   ASSERT_EQ(items_->GetRowAt(1, target), 0);
   EXPECT_EQ(TextOf(target), "y,1");
-  EXPECT_EQ(items_->CurrentIndex(), -1);
-  // The current-row field still holds the last appended row; with no current row its edit has
-  // nowhere to be stored, and row 1 must not receive it.
+  EXPECT_EQ(items_->CurrentIndex(), 2);
+  // The current-row field holds the last appended row: its edit goes there, never to row 1.
   SetChild(items_->CurrentElement(), "A", "q");
-  EXPECT_EQ(items_->First(), -1);
-  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1", "z,2"}));
+  EXPECT_EQ(items_->First(), 0);
+  EXPECT_EQ(StoredRows(items_), (Rows{"x,0", "y,1", "q,2"}));
   delete target;
 }
 

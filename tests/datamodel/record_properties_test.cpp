@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "build_variant.h"
 #include "datamodel/blob_fields.h"
@@ -300,36 +303,50 @@ TEST_F(RecordPropertiesTest, SaveToFileAndLoadFromFile) {
   const uint16_t name = record_.Index("Name");
   ASSERT_EQ(record_.Field("Notes")->SetText("memo text"), 0);
   ScratchDirectory::WriteFile("in.txt", "loaded");
+  using namespace std::string_literals;
+  // The first build reads the file name one character after the method's name; the second
+  // knows only the bare name, and reads the file name behind its terminating zero.
   struct Case {
     uint16_t index;
-    const char* method;
-    int16_t result;  // in the build that takes the name inside the text
+    std::string method;
+    int16_t inlineName;
+    int16_t behindZero;
   };
   const Case cases[] = {
-      {notes, "SaveToFile:out.txt", 0},
-      {notes, "savetofile out2.txt", 0},
+      {notes, "SaveToFile:new.txt", 0, -1},
+      {notes, "savetofile new2.txt", 0, -1},
+      {notes, "SaveToFile\0old.txt"s, -1, 0},
+      {notes, "savetofile\0old2.txt"s, -1, 0},
       // Nothing after the name, or an empty name, is refused instead of read past.
-      {notes, "SaveToFile", -1},
-      {notes, "SaveToFile:", -1},
-      {notes, "LoadFromFile", -1},
-      {name, "SaveToFile:name.txt", -1},
-      {notes, "LoadFromFile:missing.txt", -1},
+      {notes, "SaveToFile\0\0"s, -1, -1},
+      {notes, "SaveToFile:", -1, -1},
+      {notes, "LoadFromFile\0\0"s, -1, -1},
+      {name, "SaveToFile:name.txt", -1, -1},
+      {name, "SaveToFile\0name.txt"s, -1, -1},
+      {notes, "LoadFromFile:missing.txt", -1, -1},
+      {notes, "LoadFromFile\0missing.txt"s, -1, -1},
   };
   constexpr bool inline_name = build_variant::kRecordFileMethodsTakeInlineName;
   for (const Case& c : cases) {
-    EXPECT_EQ(record_->ExecuteMethod(c.index, c.method), inline_name ? c.result : -1) << c.method;
+    EXPECT_EQ(record_->ExecuteMethod(c.index, c.method.c_str()),
+              inline_name ? c.inlineName : c.behindZero)
+        << c.method.c_str() << " " << c.method.c_str() + std::strlen(c.method.c_str()) + 1;
   }
-  if (inline_name) {
-    EXPECT_EQ(ScratchDirectory::ReadFile("out.txt"), "memo text");
-    EXPECT_EQ(ScratchDirectory::ReadFile("out2.txt"), "memo text");
-    EXPECT_EQ(record_->ExecuteMethod(notes, "LoadFromFile:in.txt"), 0);
-    char text[16];
-    EXPECT_EQ(record_->GetFieldText(notes, text, sizeof text), 0);
-    EXPECT_STREQ(text, "loaded");
-  } else {
-    EXPECT_FALSE(ScratchDirectory::Exists("out.txt"));
-    EXPECT_EQ(record_->ExecuteMethod(notes, "LoadFromFile:in.txt"), -1);
+  const std::vector<std::string> written =
+      inline_name ? std::vector<std::string>{"new.txt", "new2.txt"}
+                  : std::vector<std::string>{"old.txt", "old2.txt"};
+  for (const char* file : {"new.txt", "new2.txt", "old.txt", "old2.txt"}) {
+    const bool expected = std::find(written.begin(), written.end(), file) != written.end();
+    ASSERT_EQ(ScratchDirectory::Exists(file), expected) << file;
+    if (expected) {
+      EXPECT_EQ(ScratchDirectory::ReadFile(file), "memo text") << file;
+    }
   }
+  const std::string load = inline_name ? "LoadFromFile:in.txt"s : "LoadFromFile\0in.txt"s;
+  EXPECT_EQ(record_->ExecuteMethod(notes, load.c_str()), 0);
+  char text[16];
+  EXPECT_EQ(record_->GetFieldText(notes, text, sizeof text), 0);
+  EXPECT_STREQ(text, "loaded");
   EXPECT_FALSE(ScratchDirectory::Exists("name.txt"));
 }
 

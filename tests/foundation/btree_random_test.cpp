@@ -1,6 +1,7 @@
 // BTREE against std::multimap models, one per index: mixed inserts, finds, walks, deletes and
 // replaces on block sizes from 64 bytes (deep trees, many splits and merges) to 2,048, with the
-// file closed, checked byte by byte and reopened between batches.
+// file closed, checked byte by byte, searched once more opened read-only (the file then held
+// whole) and reopened between batches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@ constexpr int kTotalOperations = 102000;
 constexpr int kBatch = 850;
 constexpr uint32_t kSeed = 20240611;
 constexpr int16_t kIndexes = 3;
+constexpr int kReadOnlySteps = 120;
 
 struct Value {
   std::string value;
@@ -81,7 +83,28 @@ class RandomRun {
       maxHeight_ = std::max(maxHeight_, check.heights[static_cast<size_t>(i)]);
     }
     lastCheck_ = check;
+    ::testing::AssertionResult read = ReadOnlyPass();
+    if (!read) return read;
     Open();
+    return ::testing::AssertionSuccess();
+  }
+
+  // Finds and walks on the closed file opened read-only, which is then read from memory.
+  ::testing::AssertionResult ReadOnlyPass() {
+    tree_ = new (&pool_) BTREE(&pool_, "random.idx", kOpenRead, 1, kCacheStandardFlags);
+    tree_->SetKeyFunctions(nullptr, SxrefRecordLength);
+    if (!tree_->HoldsWholeFile()) return ::testing::AssertionFailure() << "not held whole";
+    index_ = 0;
+    cursor_ = Cursor{};
+    for (int i = 0; i < kReadOnlySteps; ++i) {
+      const int roll = static_cast<int>(random_() % 10);
+      ::testing::AssertionResult step = roll < 5   ? Find()
+                                        : roll < 9 ? Walk()
+                                                   : Select(static_cast<int16_t>(random_() % kIndexes));
+      if (!step) return ::testing::AssertionFailure() << "read-only: " << step.message();
+    }
+    delete tree_;
+    tree_ = nullptr;
     return ::testing::AssertionSuccess();
   }
 

@@ -213,8 +213,15 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
   // The chain's first block is the live leaf 3, which the split below would take and overwrite.
   std::string freeIsLive = with(4, 3, true);
   PutLittle32(freeIsLive, 8, 3 + 1 + 16);
+  // Roots whose 32 bits read as negative block numbers; the check word wraps.
+  std::string rootAllOnes = with(12, 0xFFFFFFFFu, true);
+  PutLittle32(rootAllOnes, 8, 0xFFFFFFFFu + 16);
+  std::string rootHighBit = with(12, 0x80000000u, true);
+  PutLittle32(rootHighBit, 8, 0x80000000u + 16);
   const DamagedFile cases[] = {
       {"root outside the file", rootOutside, "BTREE: Invalid pointer (9, 4)"},
+      {"root FF FF FF FF", rootAllOnes, "BTREE: Invalid pointer (-1, 4)"},
+      {"root 80 00 00 00", rootHighBit, "BTREE: Invalid pointer (-2147483648, 4)"},
       {"used below 2", with(128, 1, false), "BTREE: Invalid internal node"},
       {"used past the block", with(128, 61, false), "BTREE: Invalid internal node"},
       {"entry past used", with(128, 17, false), "BTREE: Invalid internal node"},
@@ -224,6 +231,7 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
       {"child in a leaf", with(128 + 2, 3, true), "BTREE: Invalid internal node"},
       {"negative index value", with(128 + 6, 0x80000000u, true), "BTREE: Invalid internal node"},
       {"a child that is its own parent", with(64 + 12, 1, true), "BTREE: Invalid pointer (1, 4)"},
+      // Only the updates below reach these two.
       {"free chain outside the file", freeOutside, "BTREE: Invalid pointer (50, 4)"},
       {"free chain into a live node", freeIsLive, "BTREE: Invalid pointer (3, 4)"},
   };
@@ -237,6 +245,37 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
     // Fills block 3 so that it splits and needs a block.
     for (char c = 'n'; c < 'x'; ++c) tree->Insert(std::string(5, c).c_str(), 1, 0);
   });
+  // A file opened read-only is read from memory, with the same checks.
+  ExpectFatalOnEach(std::span(cases).first(std::size(cases) - 2), [] {
+    POOL pool(kPoolSize);
+    BTREE* tree = new (&pool) BTREE(&pool, "d.idx", kOpenRead, 1, kCacheStandardFlags);
+    if (!tree->HoldsWholeFile()) return;
+    tree->Find("z", 1, nullptr);
+    tree->Select(0);
+    while (tree->Next() >= 0) {
+    }
+  });
+}
+
+TEST(BtreeTest, OnlySmallReadOnlyFilesAreHeldWhole) {
+  ScratchDirectory directory;
+  ScratchDirectory::WriteFile("t.idx", SmallTree());
+  POOL pool(kPoolSize);
+  for (const int16_t mode : {kOpenRead, kOpenUpdate}) {
+    BTREE* tree = new (&pool) BTREE(&pool, "t.idx", mode, 1, kCacheStandardFlags);
+    EXPECT_EQ(tree->HoldsWholeFile(), mode == kOpenRead);
+    EXPECT_EQ(WalkKeys(tree), (std::vector<std::string>{"a", "b", "m", "x"}));
+    delete tree;
+  }
+  // One block more than the limit is read block by block.
+  const int32_t blocks = static_cast<int32_t>(BTREE_NODE_CACHE::kWholeFileLimit / 64) + 1;
+  std::string large = SmallTree();
+  large.resize(static_cast<size_t>(blocks) * 64, '\0');
+  ScratchDirectory::WriteFile("large.idx", large);
+  BTREE* tree = new (&pool) BTREE(&pool, "large.idx", kOpenRead, 1, kCacheStandardFlags);
+  EXPECT_FALSE(tree->HoldsWholeFile());
+  EXPECT_EQ(WalkKeys(tree), (std::vector<std::string>{"a", "b", "m", "x"}));
+  delete tree;
 }
 
 TEST(BtreeTest, SelectOutsideTheIndexesIsFatal) {

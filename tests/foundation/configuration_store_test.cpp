@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "build_variant.h"
 #include "foundation/pool.h"
@@ -165,7 +167,7 @@ TEST(ConfigurationStoreTest, WritesTheHeaderBackOnlyInUpdateMode) {
 
 TEST(ConfigurationStoreTest, DamagedHeadersAndPartitionsAreFatal) {
   ScratchDirectory directory;
-  for (const char* count : {"1001", "abc", "-1"}) {
+  for (const char* count : {"1001", "1001x", "-1"}) {
     SCOPED_TRACE(count);
     WriteStore("bad.dat", {{0, "Num Sections", count}});
     ExpectFatal(
@@ -175,8 +177,18 @@ TEST(ConfigurationStoreTest, DamagedHeadersAndPartitionsAreFatal) {
         },
         "Invalid configuration store header");
   }
-  WriteStore("ok.dat", {{0, "Num Sections", "1000"}});
   POOL pool(kPoolSize);
+  // The count is the value's leading number; one without a number counts 0.
+  for (const auto& [count, expected] : std::vector<std::pair<const char*, uint16_t>>{
+           {"3x", 3}, {" 7", 7}, {"abc", 0}, {"", 0}}) {
+    SCOPED_TRACE(count);
+    WriteStore("read.dat", {{0, "Num Sections", count}});
+    CONFIGURATION_STORE* store = OpenStore(pool, "read.dat", 1);
+    EXPECT_EQ(store->SectionCount(), expected);
+    store->Close();
+    delete store;
+  }
+  WriteStore("ok.dat", {{0, "Num Sections", "1000"}});
   CONFIGURATION_STORE* store = OpenStore(pool, "ok.dat", 1);
   EXPECT_EQ(store->SectionCount(), 1000);
   ExpectFatal([&] { store->SelectPartition(64); }, "Unable to selection configuration partition");

@@ -125,4 +125,48 @@ TEST(PoolTest, PoolIdsOfDestroyedPoolsAreReused) {
   EXPECT_EQ(PoolOf(s), &b);
 }
 
+// An object whose 8 bytes in front name no pool, or a pool whose block does not hold it, takes
+// nothing from any pool: the first PoolOf of it is fatal.
+TEST(PoolTest, ObjectsMadeOutsideTheirPoolAreFatal) {
+  struct CASE {
+    const char* what;
+    void (*body)();
+  };
+  const CASE cases[] = {
+      {"a local", [] {
+         Small local(1);
+         PoolOf(&local);
+       }},
+      {"a header naming a live pool, outside its block", [] {
+         POOL pool(64);
+         alignas(8) unsigned char bytes[8 + sizeof(Small)] = {};
+         const uint32_t id = pool.Id();
+         std::memcpy(bytes, &id, sizeof id);
+         PoolOf(bytes + 8);
+       }},
+      {"a header naming no pool", [] {
+         alignas(8) unsigned char bytes[8 + sizeof(Small)] = {};
+         PoolOf(bytes + 8);
+       }},
+      {"given back to a pool that does not hold it", [] {
+         POOL pool(64);
+         alignas(8) unsigned char bytes[8 + sizeof(Small)] = {};
+         const uint32_t id = pool.Id();
+         std::memcpy(bytes, &id, sizeof id);
+         ReleasePoolBlock(bytes + 8);
+       }},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectFatal(c.body, "Object outside its pool");
+  }
+  // A header that names no pool is given back to none, as before.
+  alignas(8) unsigned char bytes[8 + sizeof(Small)] = {};
+  ReleasePoolBlock(bytes + 8);
+  // The last byte of a block can still start an empty object.
+  POOL pool(8);
+  void* empty = pool.AllocObject(0);
+  EXPECT_EQ(PoolOf(empty), &pool);
+}
+
 }  // namespace

@@ -46,7 +46,8 @@ TEST(PropertyServerTest, ReadsTypedValues) {
     tree.SetKeyFunctions(nullptr, SxrefRecordLength);
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"F.Width", "12"}, {"F.Ratio", "2.5"}, {"F.Flag", "Yes"}, {"F.Off", "Off"},
-             {"F.Big", "2147483648"}, {"F.Name", "abc"}, {"F.Low", "-2147483648 "}}) {
+             {"F.Big", "2147483648"}, {"F.Name", "abc"}, {"F.Low", "-2147483648 "},
+             {"F.Length", " 12 cm"}, {"F.Empty", ""}, {"F.Exponent", "1.5e3x"}}) {
       tree.Insert(Record(key, value).c_str(), 0, 0);
     }
   }
@@ -58,16 +59,34 @@ TEST(PropertyServerTest, ReadsTypedValues) {
   EXPECT_STREQ(text, "2");
   EXPECT_EQ(server->GetString("F", "Name", text, 0), -1);
 
+  // Numbers are the value's leading number, as atol and atof read it; only an absent key is -1.
+  const struct {
+    const char* property;
+    int32_t asLong;
+    double asDouble;
+  } numbers[] = {
+      {"Width", 12, 12.0},
+      {"Low", INT32_MIN, -2147483648.0},
+      {"Big", INT32_MAX, 2147483648.0},
+      {"Length", 12, 12.0},
+      {"Ratio", 2, 2.5},
+      {"Exponent", 1, 1500.0},
+      {"Name", 0, 0.0},
+      {"Empty", 0, 0.0},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.property);
+    int32_t number = 7;
+    EXPECT_EQ(server->GetLong("F", n.property, &number), 0);
+    EXPECT_EQ(number, n.asLong);
+    double real = -1;
+    EXPECT_EQ(server->GetDouble("F", n.property, &real), 0);
+    EXPECT_DOUBLE_EQ(real, n.asDouble);
+  }
   int32_t number = 7;
-  EXPECT_EQ(server->GetLong("F", "Width", &number), 0);
-  EXPECT_EQ(number, 12);
-  EXPECT_EQ(server->GetLong("F", "Low", &number), 0);
-  EXPECT_EQ(number, INT32_MIN);
-  EXPECT_EQ(server->GetLong("F", "Big", &number), -1);
-  EXPECT_EQ(server->GetLong("F", "Name", &number), -1);
-  double real = 0;
-  EXPECT_EQ(server->GetDouble("F", "Ratio", &real), 0);
-  EXPECT_DOUBLE_EQ(real, 2.5);
+  double real = -1;
+  EXPECT_EQ(server->GetLong("F", "Missing", &number), -1);
+  EXPECT_EQ(server->GetDouble("F", "Missing", &real), -1);
   int16_t flag = 5;
   EXPECT_EQ(server->GetBool("F", "Flag", &flag), 0);
   EXPECT_EQ(flag, 1);

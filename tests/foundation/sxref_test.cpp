@@ -147,6 +147,8 @@ TEST(SxrefTest, Sxref2LooksUpAndRefusesExcessiveKeys) {
         new (&child) SXREF2("absent.idx", 3, kOpenRead);
       },
       "Can not access \"absent.idx\"");
+  // Its B-tree is taken from its own pool, which a local does not have.
+  ExpectFatal([] { SXREF2 local("m.idx", 3, kOpenRead); }, "Object outside its pool");
 }
 
 }  // namespace

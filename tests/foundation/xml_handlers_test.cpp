@@ -161,13 +161,75 @@ TEST_F(XmlHandlersTest, BasicDocumentHandlerOwnsItsHandlersInItsPool) {
   EXPECT_EQ(PoolOf(basic->ContentHandler()), &pool);
   EXPECT_EQ(PoolOf(basic->LineNumberHandler()), &pool);
   manager_->SetDocumentHandler(basic);
+  EXPECT_TRUE(basic->HandlersDoNothing());
   EXPECT_EQ(CheckFile("<a>\n<b/></a>").result, 0);
-  // The standard line-number handler keeps the last line it was given.
-  const auto* lines = static_cast<STANDARD_XML_LINE_NUMBER_HANDLER*>(basic->LineNumberHandler());
+  // Its own handlers do nothing, so the parse makes none of their calls.
+  XML_LINE_NUMBER_HANDLER* own = basic->LineNumberHandler();
+  EXPECT_EQ(static_cast<STANDARD_XML_LINE_NUMBER_HANDLER*>(own)->LineNumber(), 0u);
+  // Another line-number handler is told every line; a standard one keeps the last.
+  STANDARD_XML_LINE_NUMBER_HANDLER* lines = new (&pool) STANDARD_XML_LINE_NUMBER_HANDLER();
+  basic->SetLineNumberHandler(lines);
+  EXPECT_FALSE(basic->HandlersDoNothing());
+  EXPECT_EQ(CheckFile("<a>\n<b/></a>").result, 0);
   EXPECT_EQ(lines->LineNumber(), build_variant::kXmlCheckReportsLineNumbers ? 2u : 0u);
+  basic->SetLineNumberHandler(own);
   manager_->SetDocumentHandler(document_);
+  delete lines;
   delete basic;
   EXPECT_EQ(pool.Used(), 0);
+}
+
+// A basic document handler that records the calls made to itself.
+class RECORDING_BASIC_DOCUMENT_HANDLER : public BASIC_XML_DOCUMENT_HANDLER {
+ public:
+  void StartDocument(const char* name) override { calls.push_back(std::string("StartDocument ") + name); }
+  void EndDocument(int16_t result) override { calls.push_back("EndDocument " + std::to_string(result)); }
+  void XmlVersion(const char* text) override { calls.push_back(std::string("XmlVersion ") + text); }
+  void XmlEncoding(const char* text) override { calls.push_back(std::string("XmlEncoding ") + text); }
+  void XmlStandalone(const char* text) override { calls.push_back(std::string("XmlStandalone ") + text); }
+  std::vector<std::string> calls;
+};
+
+// With its own do-nothing handlers in place, the basic document handler's check skips their
+// calls and texts: the document handler's own calls, the messages and the result are those of a
+// check that makes every call.
+TEST_F(XmlHandlersTest, ACheckWithDoNothingHandlersAnswersAsOneThatCallsThem) {
+  POOL pool(2048);
+  auto* quiet = new (&pool) RECORDING_BASIC_DOCUMENT_HANDLER();
+  ASSERT_TRUE(quiet->HandlersDoNothing());
+  auto* calling = new (&pool) RECORDING_BASIC_DOCUMENT_HANDLER();
+  XML_CONTENT_HANDLER* content = new (&pool) XML_CONTENT_HANDLER();
+  calling->SetContentHandler(content);
+  ASSERT_FALSE(calling->HandlersDoNothing());
+  const char* const documents[] = {
+      "<a><b></a>",
+      "<a/>\ntext",
+      "<a>&#1;</a>",
+      "<?xml version=\"1.0\"?><a",
+      "<?xml version=\"1.0\" encoding=\"x\" x?><a/>",
+      "<?xml version=\"1.0\" encoding='UTF-8' standalone=\"no\"?>\n<!-- c -->\n<a b='1'>x&amp;"
+      "<![CDATA[y]]><c/></a>\n",
+  };
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    quiet->calls.clear();
+    calling->calls.clear();
+    manager_->SetDocumentHandler(quiet);
+    const XML_CHECK_OUTCOME skipped = CheckFile(document);
+    manager_->SetDocumentHandler(calling);
+    const XML_CHECK_OUTCOME called = CheckFile(document);
+    EXPECT_EQ(skipped.result, called.result);
+    EXPECT_EQ(skipped.messages, called.messages);
+    EXPECT_EQ(quiet->calls, calling->calls);
+  }
+  EXPECT_EQ(quiet->calls,
+            (std::vector<std::string>{"StartDocument input.xml", "XmlVersion \"1.0\"",
+                                      "XmlEncoding 'UTF-8'", "XmlStandalone \"no\"", "EndDocument 0"}));
+  manager_->SetDocumentHandler(document_);
+  calling->SetContentHandler(nullptr);
+  delete content;
+  delete calling;
+  delete quiet;
 }
 
 TEST_F(XmlHandlersTest, BasicDocumentHandlerDeletesOnlyTheHandlersItMade) {

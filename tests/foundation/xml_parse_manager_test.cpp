@@ -20,8 +20,8 @@ const std::string kUnexpectedEof = "Error parsing file: Unexpected EOF\n";
 // What element content accepts, and what may follow the root element.
 const std::string kInContent = "[CharData], [Reference], [<], [OpenEndTag], [CDataStart], [StartComment], [S]";
 const std::string kAfterRoot = "[StartComment], [S], [eof]";
-// A blank outside the root element: the blank's state is shared by the prolog and the end.
-const std::string kAfterBlankMisc = "[<], [DocTypeStart], [StartComment], [S], [eof]";
+// Between the declaration and the root element.
+const std::string kInProlog = "[<], [DocTypeStart], [StartComment], [S]";
 
 struct DOCUMENT_CASE {
   const char* name;
@@ -53,15 +53,16 @@ const DOCUMENT_CASE kDocuments[] = {
     {"StandaloneBeforeEncoding", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"x\"?><a/>", -1,
      SyntaxError(1, 38, "encoding", "[PIClose]")},
     {"OtherProcessingInstruction", "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"a\"?>\n<a/>", -1,
-     SyntaxError(2, 1, "<?xml", kAfterBlankMisc)},
+     SyntaxError(2, 1, "<?xml", kInProlog)},
     {"ProcessingInstructionOtherName", "<?foo bar?><a/>", -1, SyntaxError(1, 2, "?", "[Name]")},
     {"MismatchedEndTagAccepted", "<a><b></c></d>", 0, ""},
     {"LessThanInAttributeValue", "<a b=\"x<y\"/>", -1, SyntaxError(1, 6, "\"", "[Value]")},
     {"AmpersandAndLineFeedInAttributeValue", "<a b=\"x & y\nz\" c='&'/>", 0, ""},
-    // The blank's state serves the prolog and the end alike, so "<" is first reduced there and
-    // is refused only where nothing but the end of input can follow.
-    {"TwoRootElements", "<a/>\n<b/>", -1, SyntaxError(2, 1, "<", "[eof]")},
-    {"TextAfterRoot", "<a/>\ntext", -1, SyntaxError(2, 1, "text", kAfterBlankMisc)},
+    // The tokens listed are those taken where the offending one stands, although the table's
+    // merged states would first reduce "<" and "text" there.
+    {"TwoRootElements", "<a/>\n<b/>", -1, SyntaxError(2, 1, "<", kAfterRoot)},
+    {"TwoRootElementsOnOneLine", "<a/><b/>", -1, SyntaxError(1, 5, "<", kAfterRoot)},
+    {"TextAfterRoot", "<a/>\ntext", -1, SyntaxError(2, 1, "text", kAfterRoot)},
     {"CarriageReturnLineFeedAfterRoot", "<a/>\r\n\r\n", 0, ""},
     {"LoneCarriageReturnAfterRootIsText", "<a/>\r", -1, SyntaxError(1, 5, "\r", kAfterRoot)},
     // The message handler cuts a formatted text at 1,023 bytes: the token shown is cut shorter, so
@@ -96,9 +97,7 @@ const DOCUMENT_CASE kDocuments[] = {
     {"SecondDocType", "<!DOCTYPE a SYSTEM \"x\"><!DOCTYPE b SYSTEM \"y\"><a/>", -1,
      SyntaxError(1, 24, "<!DOCTYPE", "[<], [StartComment], [S]")},
     {"DeclarationAfterComment", "<!-- c --><?xml version=\"1.0\"?><a/>", -1,
-     SyntaxError(1, 11, "<?xml",
-                 "[CharData], [Reference], [<], [OpenEndTag], [CDataStart], [DocTypeStart], "
-                 "[StartComment], [S], [eof]")},
+     SyntaxError(1, 11, "<?xml", kInProlog)},
 };
 
 class XmlParseManagerDocuments : public XmlCheckTest,

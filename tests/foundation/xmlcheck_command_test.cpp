@@ -19,21 +19,22 @@ TEST(XmlCheckCommandTest, PrintsTheMessagesAndTheResult) {
   struct {
     const char* file;
     std::string out;
+    int exitCode;
   } const cases[] = {
-      {"good.xml", "result 0 (accepted)\n"},
-      // The state after "/>" serves the root element too, so the end of input is expected there.
+      {"good.xml", "result 0 (accepted)\n", 0},
       {"bad.xml",
        "Error parsing file (line 2, offset 7): Current token = &\n"
-       "    Expected token type: [CharData], [Reference], [<], [OpenEndTag], [CDataStart], [StartComment], [S], "
-       "[eof]\n"
-       "result -1 (refused)\n"},
-      {"short.xml", "Error parsing file: Unexpected EOF\nresult -4 (unexpected end of input)\n"},
-      {"empty.xml", "Error parsing empty.xml (Error code 1: Input is empty)\nresult -2 (run-time error)\n"},
-      {"missing.xml", "Unable to open file missing.xml\nresult -1 (refused)\n"},
+       "    Expected token type: [CharData], [Reference], [<], [OpenEndTag], [CDataStart], [StartComment], [S]\n"
+       "result -1 (refused)\n",
+       1},
+      {"short.xml", "Error parsing file: Unexpected EOF\nresult -4 (unexpected end of input)\n", 1},
+      {"empty.xml", "Error parsing empty.xml (Error code 1: Input is empty)\nresult -2 (run-time error)\n",
+       1},
+      {"missing.xml", "Unable to open file missing.xml\nresult -1 (refused)\n", 1},
   };
   for (const auto& c : cases) {
     const ChildResult result = RunProgram(kTool, {"xmlcheck", c.file}, scratch.Path());
-    EXPECT_EQ(result.exitCode, 0) << c.file;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.file;
     EXPECT_EQ(result.out, c.out) << c.file;
     EXPECT_EQ(result.err, "") << c.file;
   }

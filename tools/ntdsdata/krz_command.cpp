@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "datamodel/krz2_defined_mem_dm_schema.h"
 #include "datamodel/krz2_interpreter.h"
 #include "datamodel/krz2_source.h"
 #include "datamodel/schema_field_info.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-// Far more than a realistic schema takes; the engine's schema pool holds 500,000 bytes.
-constexpr int32_t kDumpPoolSize = 4000000;
+// The pool the engine loads its record's schema into, so that a schema the engine cannot load
+// fails here as well ("Memory pool empty (500000)").
+constexpr int32_t kDumpPoolSize = kRecordPoolSize;
 
 int Usage() {
   std::fprintf(stderr, "usage: ntdsdata krz build OUT IN.txt | ntdsdata krz dump FILE [ENTRY]\n");

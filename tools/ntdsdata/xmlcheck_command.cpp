@@ -1,5 +1,6 @@
 // ntdsdata xmlcheck FILE: checks the syntax of an XML file as a validation run does before it
-// reads any record, and prints what the checker's message handler received and the result.
+// reads any record, and prints what the checker's message handler received and the result. Exits
+// 0 when the file is accepted, 1 when it is refused, 2 for a wrong command line.
 #include <cstdio>
 
 #include "foundation/message_handler.h"
@@ -52,5 +53,6 @@ int RunXmlCheckCommand(int argc, char** argv) {
   delete manager;
   delete messages;
   std::printf("result %d (%s)\n", result, ResultMeaning(result));
-  return 0;
+  // A refused file is a failure, so that scripts can tell.
+  return result == kXmlParseAccepted ? 0 : 1;
 }

@@ -60,8 +60,8 @@ inline constexpr bool kRecordSilencesFields = false;
 inline constexpr bool kRecordHasDebugMethods = false;
 // No "SaveTo." and "LoadFrom." commands: this build carries no record serializer.
 inline constexpr bool kRecordHasSerializerCommands = false;
-// "SaveToFile" and "LoadFromFile" are recognised only as the bare name, whose file name would lie
-// beyond the end of the text.
+// "SaveToFile" and "LoadFromFile" are recognised only as the bare name, and the file name is
+// read behind the text's terminating zero.
 inline constexpr bool kRecordFileMethodsTakeInlineName = false;
 
 // A busy list-array ends the change walk without keeping the final "OnDataUpdate" back.
