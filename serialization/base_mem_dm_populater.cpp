@@ -163,7 +163,9 @@ int16_t BASE_MEM_DM_POPULATER::AddPlainData(const char* text, uint32_t length) {
   length_ += taken;
   if (taken < length) {
     SCHEMA_FIELD* field = CurrentField();
-    handler_->Error("Warning: Data truncated (field = %s)\n", field != nullptr ? NameOf(field) : "");
+    // Reported as an error although its text says warning: a cut value fails the load.
+    handler_->Error("Warning: Data truncated (field = %s)\n",
+                    field != nullptr ? NameOf(field) : "");
   }
   return 0;
 }

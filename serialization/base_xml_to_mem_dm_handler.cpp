@@ -100,8 +100,8 @@ void BASE_XML_TO_MEM_DM_HANDLER::OnStartElement(void* userData, const char* name
   }
   for (const char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
     const char* attributeName = attribute[0];
-    const int16_t converted = self->ConvertToScratch(attribute[1],
-                                                     static_cast<int32_t>(std::strlen(attribute[1])));
+    const int32_t length = static_cast<int32_t>(std::strlen(attribute[1]));
+    const int16_t converted = self->ConvertToScratch(attribute[1], length);
     if (converted == kUtf8Malformed) {
       handler->Error("Error (line %ld): Invalid UTF8 data in attribute %s - ignored\n",
                      self->CurrentLine(), attributeName);

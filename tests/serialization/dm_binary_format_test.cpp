@@ -327,7 +327,8 @@ TEST_F(BdmTest, FailuresOfTheImage) {
       {kHeader + Bytes({5}), 0, -11, "E:Error(field T): Unexpected End Block\n"},
       {kHeader + Bytes({4, 7}), 0, -11, "E:Error(field T.A): Unknown type code 7\n"},
       {kHeader + Bytes({4, 21}), 0, -11, "E:Error(field T.A): Unknown type code 21\n"},
-      {kHeader + Bytes({4, 4}), 0, -11, "E:Error(field T.A): Unexpected field type (7) for block\n"},
+      {kHeader + Bytes({4, 4}), 0, -11,
+       "E:Error(field T.A): Unexpected field type (7) for block\n"},
       {kHeader + Bytes({4, 14, 1}), 0, -11, "E:Error(field T): Unexpected EOF\n"},
       {kHeader + Bytes({4, 1, 4, 1, 1, 5}), 0, -11,
        "E:Error(field T): Missing End Block\n"},
@@ -349,7 +350,8 @@ TEST_F(BdmTest, FailuresOfTheImage) {
        "E:Error(field T.A): Unable to set binary data - Expected Blob field\n"},
       {kHeader + Bytes({4, 1, 3, 12, 11, 0}) + std::string(11, 'b') + Bytes({5}), 0, -12,
        "E:Error(field T.X): Binary set failed\n"},
-      {kHeader + Bytes({4, 1, 3, 14, 7, 5}), 0, -12, "E:Error(field T.X): Unable to set to int 7\n"},
+      {kHeader + Bytes({4, 1, 3, 14, 7, 5}), 0, -12,
+       "E:Error(field T.X): Unable to set to int 7\n"},
       {kHeader + Bytes({4, 1, 3, 19}) + std::string(8, '\0') + Bytes({5}), 0, -12,
        "E:Error(field T.X): Unable to set to float 0.000000\n"},
       {kHeader + Bytes({4, 1, 3, 20}) + U32(1000) + Bytes({5}), 0, -12,
@@ -372,7 +374,8 @@ TEST_F(BdmTest, FailuresOfTheImage) {
   SERIAL_RECORD narrow("table T\n  string S max=3\n");
   const std::string text(300, 'q');
   EXPECT_EQ(Read(kHeader + Bytes({4, 9, 0x2C, 0x01}) + text + Bytes({0, 5}), narrow.Root()), -12);
-  EXPECT_EQ(messages.Take(), "E:Error(field T.S): Str set failed (" + std::string(255, 'q') + "...)\n");
+  EXPECT_EQ(messages.Take(),
+            "E:Error(field T.S): Str set failed (" + std::string(255, 'q') + "...)\n");
 }
 
 // A list that refuses more rows passes over the items it cannot take and reads on.

@@ -144,9 +144,11 @@ void FillEveryKind(SERIAL_RECORD& record, uint32_t memoSize, uint32_t blobSize) 
     ASSERT_EQ(slots->SaveRow(), 0);
   }
   auto* places = record.As<SCHEMA_LIST_ARRAY_FIELD>("Places");
-  ASSERT_EQ(places->AppendRow(), 0);
-  record.Set("Places[]", "home");
-  ASSERT_EQ(places->SaveRow(), 0);
+  for (const char* place : {"home", "", "away"}) {
+    ASSERT_EQ(places->AppendRow(), 0);
+    if (*place != 0) record.Set("Places[]", place);
+    ASSERT_EQ(places->SaveRow(), 0);
+  }
   record.Set("Extra.Score", "99");
 }
 
