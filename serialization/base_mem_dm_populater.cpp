@@ -267,7 +267,6 @@ int16_t BASE_MEM_DM_POPULATER::FinishField(SCHEMA_FIELD* field) {
 }
 
 int16_t BASE_MEM_DM_POPULATER::StoreFieldValue(SCHEMA_FIELD* field) {
-  SCHEMA_BASE_BLOB_FIELD* blob = static_cast<SCHEMA_BASE_BLOB_FIELD*>(field);
   switch (mode_) {
     case kDataPlain:
       buffer_[length_] = 0;
@@ -277,8 +276,7 @@ int16_t BASE_MEM_DM_POPULATER::StoreFieldValue(SCHEMA_FIELD* field) {
       }
       return kPopulateDone;
     case kDataMemo: {
-      const int16_t stored =
-          spill_.has_value() ? LoadFromSpill(field) : blob->SetData(buffer_, length_);
+      const int16_t stored = spill_.has_value() ? LoadFromSpill(field) : SetBlobData(field);
       if (stored < 0) {
         handler_->Error("Error: Setting memo field (%s) failed\n", NameOf(field));
         return kPopulateFailed;
@@ -292,8 +290,7 @@ int16_t BASE_MEM_DM_POPULATER::StoreFieldValue(SCHEMA_FIELD* field) {
         handler_->Error("Error: Orphaned Hex char\n");
         return kPopulateFailed;
       }
-      const int16_t stored =
-          spill_.has_value() ? LoadFromSpill(field) : blob->SetData(buffer_, length_);
+      const int16_t stored = spill_.has_value() ? LoadFromSpill(field) : SetBlobData(field);
       if (stored < 0) {
         handler_->Error("Error: Setting blob field (%s) failed\n", NameOf(field));
         return kPopulateFailed;
@@ -304,6 +301,10 @@ int16_t BASE_MEM_DM_POPULATER::StoreFieldValue(SCHEMA_FIELD* field) {
       handler_->Error("Error: Setting field (%s) failed - unhandled field type\n", NameOf(field));
       return kPopulateFailed;
   }
+}
+
+int16_t BASE_MEM_DM_POPULATER::SetBlobData(SCHEMA_FIELD* field) {
+  return static_cast<SCHEMA_BASE_BLOB_FIELD*>(field)->SetData(buffer_, length_);
 }
 
 int16_t BASE_MEM_DM_POPULATER::LoadFromSpill(SCHEMA_FIELD* field) {

@@ -93,6 +93,8 @@ class BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
   // Writes what the buffer holds onto the spill file and empties the buffer.
   void SpillBuffer();
   void WriteSpill(const char* bytes, uint32_t length);
+  // The buffer as the value of a memo or blob field.
+  int16_t SetBlobData(SCHEMA_FIELD* field);
   // The rest of the buffer written, the spill cache closed, and the field loaded from the file.
   int16_t LoadFromSpill(SCHEMA_FIELD* field);
   void CloseSpill() { spill_.reset(); }

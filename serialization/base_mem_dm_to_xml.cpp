@@ -39,14 +39,24 @@ int16_t BASE_MEM_DM_TO_XML::IsSkipped(SCHEMA_FIELD* field) {
 }
 
 void BASE_MEM_DM_TO_XML::Write(SCHEMA_FIELD* field) {
-  WHOLE_TEXT_SCALAR_WRITER scalars;
-  scalarWriter_ = &scalars;
   char name[kXmlElementNameSize];
   WriteField(field, GetFieldName(field, name, 1), 1);
-  scalarWriter_ = nullptr;
 }
 
 void BASE_MEM_DM_TO_XML::WriteField(SCHEMA_FIELD* field, const char* name, uint16_t forced) {
+  if (scalarWriter_ != nullptr) {
+    WriteElement(field, name, forced);
+    return;
+  }
+  // The outermost call owns the scalar writer, and with it the temporary file of large values,
+  // which goes when the element is complete.
+  WHOLE_TEXT_SCALAR_WRITER scalars;
+  scalarWriter_ = &scalars;
+  WriteElement(field, name, forced);
+  scalarWriter_ = nullptr;
+}
+
+void BASE_MEM_DM_TO_XML::WriteElement(SCHEMA_FIELD* field, const char* name, uint16_t forced) {
   if (IsSkipped(field) != 0) {
     if (forced != 0) writer_->WriteEmptyElement(name);
     return;
@@ -74,7 +84,7 @@ void BASE_MEM_DM_TO_XML::WriteContainer(SCHEMA_FIELD* field) {
   char name[kXmlElementNameSize];
   for (uint16_t i = 0; i < container->ChildCount(); ++i) {
     SCHEMA_FIELD* child = container->Child(i);
-    WriteField(child, GetFieldName(child, name, 0), 0);
+    WriteElement(child, GetFieldName(child, name, 0), 0);
   }
 }
 
@@ -85,7 +95,7 @@ void BASE_MEM_DM_TO_XML::WriteArray(SCHEMA_FIELD* field) {
   const uint16_t count = array->ElementCount();
   char name[kXmlElementNameSize];
   if (static_cast<const SCHEMA_ARRAY_FIELD_INFO*>(array->GetFieldInfo())->keepPositions != 0) {
-    for (uint16_t i = 0; i < count; ++i) WriteField(array->Element(i), ElementName(name, i), 1);
+    for (uint16_t i = 0; i < count; ++i) WriteElement(array->Element(i), ElementName(name, i), 1);
     return;
   }
   uint16_t written = 0;
@@ -96,12 +106,12 @@ void BASE_MEM_DM_TO_XML::WriteArray(SCHEMA_FIELD* field) {
       if (firstBlank == nullptr) firstBlank = element;
       continue;
     }
-    WriteField(element, ElementName(name, written++), 1);
+    WriteElement(element, ElementName(name, written++), 1);
   }
   // The positions left over are written with a blank element that need not appear: nothing at
   // all when blanks are ignored, so that the elements written have no gaps.
   if (firstBlank == nullptr) return;
-  for (uint16_t k = written; k < count; ++k) WriteField(firstBlank, ElementName(name, k), 0);
+  for (uint16_t k = written; k < count; ++k) WriteElement(firstBlank, ElementName(name, k), 0);
 }
 
 void BASE_MEM_DM_TO_XML::WriteListArray(SCHEMA_FIELD* field) {
@@ -115,7 +125,7 @@ void BASE_MEM_DM_TO_XML::WriteListArray(SCHEMA_FIELD* field) {
   writer_->NewLine();
   char name[kXmlElementNameSize];
   for (uint16_t i = 0; i < listArray->ElementCount(); ++i) {
-    WriteField(listArray->Element(i), ElementName(name, i), 1);
+    WriteElement(listArray->Element(i), ElementName(name, i), 1);
   }
 }
 
@@ -127,7 +137,7 @@ void BASE_MEM_DM_TO_XML::WriteList(SCHEMA_BASE_LIST_FIELD* list, bool blankRows)
   for (; moved >= 0; moved = list->Next()) {
     SCHEMA_FIELD* row = list->CurrentElement();
     if (!blankRows && row->IsBlank() != 0) continue;
-    WriteField(row, kRowElement, 1);
+    WriteElement(row, kRowElement, 1);
   }
   position.Restore();
 }

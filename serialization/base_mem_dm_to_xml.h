@@ -44,6 +44,7 @@ class BASE_MEM_DM_TO_XML : public NEW_VIA_POOL {
   // The field as the document's element, forced. The caller writes the XML declaration first.
   // A temporary file for large memo and blob values lives only while this runs.
   void Write(SCHEMA_FIELD* field);
+  // One element; a forced one appears even when skipped, as "<name/>".
   void WriteField(SCHEMA_FIELD* field, const char* name, uint16_t forced);
 
   int16_t IgnoreBlanks() const { return ignoreBlanks_; }
@@ -54,13 +55,14 @@ class BASE_MEM_DM_TO_XML : public NEW_VIA_POOL {
   int16_t ignoreBlanks_ = 0;
 
  private:
+  void WriteElement(SCHEMA_FIELD* field, const char* name, uint16_t forced);
   void WriteContainer(SCHEMA_FIELD* field);
   void WriteArray(SCHEMA_FIELD* field);
   void WriteListArray(SCHEMA_FIELD* field);
   // The list is left on the row it was on.
   void WriteList(SCHEMA_BASE_LIST_FIELD* list, bool blankRows);
 
-  // The scalar writer of the Write under way, which owns the temporary file of large values;
-  // null outside Write.
+  // The scalar writer of the outermost WriteField under way, which owns the temporary file of
+  // large values; null outside it.
   MEM_DM_TO_XML_FIELD_WRITER* scalarWriter_ = nullptr;
 };
