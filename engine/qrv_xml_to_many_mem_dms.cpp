@@ -60,6 +60,7 @@ int16_t QRV_XML_TO_MANY_MEM_DMS::Open(const char* fileName) {
   depth_ = 0;
   recordCount_ = 0;
   SetupParser();
+  Close();
   input_ = new (FilePool)
       BIN_CACHE(GivenText(fileName), kOpenRead, kInputWindow, nullptr, kInputCacheFlags);
   return ParseOn(true);

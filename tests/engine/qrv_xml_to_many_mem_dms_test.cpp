@@ -28,6 +28,17 @@ std::string Record(const std::string& patient, const std::string& sex = "9") {
          "</NtdsRecord>\n";
 }
 
+// A record of more than two chunks: 120 procedure rows.
+std::string BigRecord(const std::string& patient) {
+  std::string procedures = "  <HospitalProcedures>\n";
+  for (int row = 0; row < 120; ++row) {
+    procedures += "<item><HospitalProcedureIcd10>0BH17EZ</HospitalProcedureIcd10></item>";
+  }
+  procedures += "\n  </HospitalProcedures>\n";
+  std::string record = Record(patient);
+  return record.insert(record.find("  <Ethnicity"), procedures);
+}
+
 std::string Records(const std::string& body, const std::string& attributes = "") {
   return "<NtdsRecords" + attributes + ">\n" + body + "</NtdsRecords>\n";
 }
@@ -145,11 +156,21 @@ TEST_F(XmlRecordReaderTest, RecordsOneCallEach) {
        {Read("P1"), Read("P2"), kEnd, kEnd},
        0,
        {"E:Error parsing XML(line 16): [7] mismatched tag\n"}},
+      {"a record over several chunks",
+       Records(Record("P1") + BigRecord("P2") + Record("P3")),
+       {Read("P1"), Read("P2"), Read("P3"), kEnd, kEnd},
+       1,
+       {Aborted(26)}},
       {"records of any name, and an empty one",
        Records("<Patient><PatientId>A</PatientId></Patient><Rec/>"),
        {{0, "A", {}}, {0, "", {}}, kEnd, kEnd},
        1,
        {Aborted(2)}},
+      {"a declared encoding is not applied",
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + Records(Record("P1")),
+       {Read("P1"), kEnd, kEnd},
+       1,
+       {Aborted(10)}},
       {"records inside another element, after one that is none",
        "<Submission><Header><Sent>today</Sent></Header>" + Records(Record("P1")) + "</Submission>",
        {Read("P1"), kEnd, kEnd},
