@@ -239,9 +239,9 @@ void QRV_AGGREGATE_CHECKS_RUNNER::FinishChecks() {
       Report(FlagOf(kPredotDictionary1998), kPredotDictionary1998);
     }
   }
-  if (records_ > 0 && static_cast<double>(recordsWithOpenComplications_) /
-                              static_cast<double>(records_) >
-                          kComplicationRateLimit) {
+  if (records_ > 0 &&
+      static_cast<double>(recordsWithOpenComplications_) / static_cast<double>(records_) >
+          kComplicationRateLimit) {
     store_->AddMessageById(kComplicationRate);
   }
 }

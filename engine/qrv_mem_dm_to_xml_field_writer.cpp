@@ -72,7 +72,7 @@ void QRV_MEM_DM_TO_XML_FIELD_WRITER::WriteDateTime(XML_WRITER* xml, SCHEMA_FIELD
   DecodeDate(DatePart(value), year, month, day);
   DecodeTime(TimePart(value), hour, minute, second, millisecond);
   char text[kIsoTextSize];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", year, month, day, hour,
-                minute, second);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", year, month, day, hour, minute,
+                second);
   xml->WriteText(text);
 }

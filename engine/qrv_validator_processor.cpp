@@ -1,6 +1,5 @@
 #include "engine/qrv_validator_processor.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +31,6 @@ constexpr uint32_t kListSizeMessageNumber = 0;
 // the first other character; 0 without digits. Values beyond 32 bits are held at the nearest
 // 32-bit one, and a negative one is taken as its unsigned form.
 uint32_t LeadingNumber(const char* text) {
-  errno = 0;
   const long long value = std::strtoll(text, nullptr, 10);
   if (value > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
   if (value < INT32_MIN) return static_cast<uint32_t>(INT32_MIN);
@@ -48,7 +46,9 @@ MESSAGE_HANDLER* LibraryHandler() { return DefaultMessageHandler; }
 QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore,
                                                  QRV_MESSAGE_PROCESSOR* aggregateStore,
                                                  QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler)
-    : recordStore_(recordStore), aggregateStore_(aggregateStore), complaintHandler_(complaintHandler) {
+    : recordStore_(recordStore),
+      aggregateStore_(aggregateStore),
+      complaintHandler_(complaintHandler) {
   POOL* pool = PoolOf(this);
   ENGINE_FILE_PATH schemaPath;
   ENGINE_FILE_PATH propertiesPath;
@@ -56,13 +56,11 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
   MakeDataFilePath("NTDS.KRZ", schemaPath);
   MakeDataFilePath("NTDS.IDX", propertiesPath);
   recordPool_ = new POOL(kRecordPoolSize);
-  record_ = new (recordPool_)
-      KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT(schemaPath, 0, propertiesPath);
+  record_ = new (recordPool_) KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT(schemaPath, 0, propertiesPath);
   displayTexts_ =
       new (recordPool_) AS_TEXT_READER(record_, MakeDataFilePath("ASTEXT.IDX", path), kOpenRead);
   record_->SetAsTextReader(displayTexts_);
-  menuIndex_ =
-      new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
+  menuIndex_ = new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
   // TODO(warning-checks): make QRV_WARNING_CHECKS_RUNNER (record_, recordStore_,
   // complaintHandler_) here, in this pool, between the menu index and the aggregate checks.
   aggregateChecks_ = new (pool) QRV_AGGREGATE_CHECKS_RUNNER(record_, aggregateStore_);
@@ -104,8 +102,8 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
   char key[kTextSize];
   char value[kTextSize];
   char path[2 * kTextSize + 4];
-  for (int16_t found = menuIndex_->FindFirst(key, sizeof key, value, sizeof value, "");
-       found == 0; found = menuIndex_->FindNext(key, sizeof key, value, sizeof value)) {
+  for (int16_t found = menuIndex_->FindFirst(key, sizeof key, value, sizeof value, ""); found == 0;
+       found = menuIndex_->FindNext(key, sizeof key, value, sizeof value)) {
     if (!StartsWithIgnoringCase(value, kListPrefix)) {
       if (CheckMenuField(key) < 0) result = -1;
       continue;
@@ -179,8 +177,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
       result = -1;
       continue;
     }
-    if (CheckListSize(static_cast<SCHEMA_REPEATING_FIELD*>(field), limit.path, limit.maximum) <
-        0) {
+    if (CheckListSize(static_cast<SCHEMA_REPEATING_FIELD*>(field), limit.path, limit.maximum) < 0) {
       result = -1;
     }
   }

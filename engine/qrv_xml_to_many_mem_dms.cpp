@@ -134,7 +134,7 @@ int16_t QRV_XML_TO_MANY_MEM_DMS::ParseOn(bool toRecords) {
 }
 
 void XMLCALL QRV_XML_TO_MANY_MEM_DMS::StartElementHandler(void* reader, const XML_Char* name,
-                                                         const XML_Char** attributes) {
+                                                          const XML_Char** attributes) {
   static_cast<QRV_XML_TO_MANY_MEM_DMS*>(reader)->OnStartElement(name, attributes);
 }
 
@@ -143,7 +143,7 @@ void XMLCALL QRV_XML_TO_MANY_MEM_DMS::EndElementHandler(void* reader, const XML_
 }
 
 void XMLCALL QRV_XML_TO_MANY_MEM_DMS::CharacterDataHandler(void* reader, const XML_Char* text,
-                                                          int length) {
+                                                           int length) {
   static_cast<QRV_XML_TO_MANY_MEM_DMS*>(reader)->OnCharacterData(text, length);
 }
 

@@ -100,9 +100,12 @@ TEST_F(AggregateChecksTest, PerRecordMessagesOncePerReset) {
       {"the first valued facility counts; case matters",
        {noFacility, WithFacility("F1"), WithFacility("f1")},
        {{}, {}, {9901}}},
-      {"arrival years 2017 2016 2017", {RECORD{}, noArrival, y2016, RECORD{}}, {{}, {}, {9902}, {}}},
+      {"arrival years 2017 2016 2017",
+       {RECORD{}, noArrival, y2016, RECORD{}},
+       {{}, {}, {9902}, {}}},
       {"the same identity twice, then again", {p7, p7, p7}, {{}, {9903}, {}}},
-      {"last modified a minute apart, or absent", {p7, p7Later, p7NoStamp, p7NoStamp},
+      {"last modified a minute apart, or absent",
+       {p7, p7Later, p7NoStamp, p7NoStamp},
        {{}, {}, {}, {}}},
   };
   for (const CASE& c : cases) {

@@ -56,24 +56,25 @@ TEST_F(RecordXmlWriterTest, WritesValuedFieldsWithIsoDatesAndBiu) {
   SAMPLE_RUN run;
   Fill(run);
   static_cast<SCHEMA_REPEATING_FIELD*>(run.Field("Races"))->Goto(1);
-  EXPECT_EQ(WriteRecord(run), Crlf("<NtdsRecord>\n"
-                                   "<FacilityId>A&amp;B &lt;1&gt;</FacilityId>\n"
-                                   "<LastModifiedDateTime>2017-03-05T07:30:00</LastModifiedDateTime>\n"
-                                   "<Age>12</Age>\n"
-                                   "<Races>\n"
-                                   "<item>\n"
-                                   "<Race>5</Race>\n"
-                                   "</item>\n"
-                                   "<item/>\n"
-                                   "<item>\n"
-                                   "<Race biu='2'></Race>\n"
-                                   "</item>\n"
-                                   "</Races>\n"
-                                   "<Sex biu='1'></Sex>\n"
-                                   "<IncidentDate biu='2'></IncidentDate>\n"
-                                   "<IncidentTime>07:30:00</IncidentTime>\n"
-                                   "<HospitalArrivalDate>2017-03-05</HospitalArrivalDate>\n"
-                                   "</NtdsRecord>\n"));
+  EXPECT_EQ(WriteRecord(run),
+            Crlf("<NtdsRecord>\n"
+                 "<FacilityId>A&amp;B &lt;1&gt;</FacilityId>\n"
+                 "<LastModifiedDateTime>2017-03-05T07:30:00</LastModifiedDateTime>\n"
+                 "<Age>12</Age>\n"
+                 "<Races>\n"
+                 "<item>\n"
+                 "<Race>5</Race>\n"
+                 "</item>\n"
+                 "<item/>\n"
+                 "<item>\n"
+                 "<Race biu='2'></Race>\n"
+                 "</item>\n"
+                 "</Races>\n"
+                 "<Sex biu='1'></Sex>\n"
+                 "<IncidentDate biu='2'></IncidentDate>\n"
+                 "<IncidentTime>07:30:00</IncidentTime>\n"
+                 "<HospitalArrivalDate>2017-03-05</HospitalArrivalDate>\n"
+                 "</NtdsRecord>\n"));
   // Lists keep the row they were on.
   EXPECT_EQ(static_cast<SCHEMA_REPEATING_FIELD*>(run.Field("Races"))->CurrentIndex(), 1);
 }

@@ -119,8 +119,8 @@ TEST_F(ValidatorProcessorTest, ChecksInOrderAndTheLevelFilter) {
   };
   {
     SAMPLE_RUN run;
-    EXPECT_EQ(Validate(run, fill), (TEXTS{"1|1101|Sex|Value is not a valid menu option",
-                                          "2|0|Races|Too many items"}));
+    EXPECT_EQ(Validate(run, fill),
+              (TEXTS{"1|1101|Sex|Value is not a valid menu option", "2|0|Races|Too many items"}));
   }
   SAMPLE_RUN levelOne(1);
   EXPECT_EQ(Validate(levelOne, fill), TEXTS{"1|1101|Sex|Value is not a valid menu option"});
@@ -155,8 +155,8 @@ TEST_F(ValidatorProcessorTest, ListLimitLinesThatNameNoList) {
 TEST_F(ValidatorProcessorTest, MissingListLimitsWriteTheirLineForEveryRecord) {
   UseListLimits(nullptr);
   SAMPLE_RUN run;
-  const std::string line = "I:Error: Could not access '" + Scratch().File("data") +
-                           "\\MaxListSize.csv'";
+  const std::string line =
+      "I:Error: Could not access '" + Scratch().File("data") + "\\MaxListSize.csv'";
   for (int record = 0; record < 2; ++record) {
     EXPECT_EQ(Validate(run,
                        [](SAMPLE_RUN& r) {

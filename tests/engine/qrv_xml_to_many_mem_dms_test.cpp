@@ -20,8 +20,12 @@ constexpr int32_t kHandlerPoolSize = 2048;
 // two Races rows and an Unknown Ethnicity.
 std::string Record(const std::string& patient, const std::string& sex = "9") {
   return "<NtdsRecord>\n"
-         "  <PatientId>" + patient + "</PatientId>\n"
-         "  <Sex>" + sex + "</Sex>\n"
+         "  <PatientId>" +
+         patient +
+         "</PatientId>\n"
+         "  <Sex>" +
+         sex +
+         "</Sex>\n"
          "  <HospitalArrivalDate>20170305</HospitalArrivalDate>\n"
          "  <Races><item><Race>1</Race></item><item><Race>5</Race></item></Races>\n"
          "  <Ethnicity biu=\"2\"/>\n"
@@ -152,7 +156,8 @@ TEST_F(XmlRecordReaderTest, RecordsOneCallEach) {
        1,
        {Aborted(16)}},
       {"a mismatched end tag in the third record",
-       Records(Record("P1") + Record("P2") + "<NtdsRecord><PatientId>P3</PatientID></NtdsRecord>\n"),
+       Records(Record("P1") + Record("P2") +
+               "<NtdsRecord><PatientId>P3</PatientID></NtdsRecord>\n"),
        {Read("P1"), Read("P2"), kEnd, kEnd},
        0,
        {"E:Error parsing XML(line 16): [7] mismatched tag\n"}},
@@ -201,7 +206,9 @@ TEST_F(XmlRecordReaderTest, DocumentsWithoutRecords) {
   } cases[] = {
       {"records element in lower case", "<ntdsrecords>" + Record("P1") + "</ntdsrecords>", 0, {}},
       {"another document element", "<Other>" + Record("P1") + "</Other>", 0, {}},
-      {"not well-formed before the records", "<Other><Header></Other><NtdsRecords/>", -1,
+      {"not well-formed before the records",
+       "<Other><Header></Other><NtdsRecords/>",
+       -1,
        {"E:Error parsing XML(line 1): [7] mismatched tag\n"}},
       {"an empty file", "", -1, {"E:Error parsing XML(line 1): [3] no element found\n"}},
   };
@@ -266,8 +273,7 @@ TEST_F(XmlRecordReaderTest, ReaderLinesAndComplaints) {
   EXPECT_EQ(lines_->Take(),
             (TEXTS{"W:Warning (line 3): Unknown attribute/value (colour=red;blue) - ignored\n",
                    "E:Error (line 4): Error starting field Bogus\n",
-                   "W:Warning (line 5): Unknown attribute/value (biu=7) - ignored\n",
-                   Aborted(7)}));
+                   "W:Warning (line 5): Unknown attribute/value (biu=7) - ignored\n", Aborted(7)}));
   const TEXTS complaints = complaints_->Take();
   ASSERT_EQ(complaints.size(), 3u);
   EXPECT_EQ(complaints[0], "E:PatientId;Unknown attribute (colour=red;blue)");
