@@ -1,0 +1,192 @@
+#include "engine/qrv_validator_processor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "datamodel/schema_field_info.h"
+#include "engine/engine_frame.h"
+#include "foundation/bounded_text.h"
+#include "foundation/csv_reader.h"
+#include "foundation/fatal_error.h"
+#include "foundation/file_layer.h"
+#include "foundation/text_utilities.h"
+
+namespace {
+
+constexpr uint16_t kCachedBlocks = 3;
+constexpr uint16_t kTextSize = 256;
+constexpr int16_t kTrimBothEnds = 3;
+constexpr uint16_t kUnusedCsvValue = 0;
+constexpr const char* kListPrefix = "list";
+// "list", a separator, then the list's name.
+constexpr uint32_t kListNameOffset = 5;
+constexpr uint32_t kEditionLength = 2;
+
+constexpr uint32_t kMenuMessageType = 1;
+constexpr uint32_t kListSizeMessageType = 2;
+constexpr uint32_t kListSizeMessageNumber = 0;
+
+// A decimal number at the start of a text: leading white space, an optional sign, digits up to
+// the first other character; 0 without digits. Values beyond 32 bits are held at the nearest
+// 32-bit one, and a negative one is taken as its unsigned form.
+uint32_t LeadingNumber(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
+  if (value < INT32_MIN) return static_cast<uint32_t>(INT32_MIN);
+  return static_cast<uint32_t>(value);
+}
+
+// The lines of CheckListSizes go to the library's process-wide handler; without one (only
+// before the library is set up) they are dropped, as a handler that discards them would.
+MESSAGE_HANDLER* LibraryHandler() { return DefaultMessageHandler; }
+
+}  // namespace
+
+QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore,
+                                                 QRV_MESSAGE_PROCESSOR* aggregateStore,
+                                                 QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler)
+    : recordStore_(recordStore),
+      aggregateStore_(aggregateStore),
+      complaintHandler_(complaintHandler) {
+  POOL* pool = PoolOf(this);
+  ENGINE_FILE_PATH schemaPath;
+  ENGINE_FILE_PATH propertiesPath;
+  ENGINE_FILE_PATH path;
+  MakeDataFilePath("NTDS.KRZ", schemaPath);
+  MakeDataFilePath("NTDS.IDX", propertiesPath);
+  recordPool_ = new POOL(kRecordPoolSize);
+  record_ = new (recordPool_) KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT(schemaPath, 0, propertiesPath);
+  displayTexts_ =
+      new (recordPool_) AS_TEXT_READER(record_, MakeDataFilePath("ASTEXT.IDX", path), kOpenRead);
+  record_->SetAsTextReader(displayTexts_);
+  menuIndex_ = new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
+  // TODO(warning-checks): make QRV_WARNING_CHECKS_RUNNER (record_, recordStore_,
+  // complaintHandler_) here, in this pool, between the menu index and the aggregate checks.
+  aggregateChecks_ = new (pool) QRV_AGGREGATE_CHECKS_RUNNER(record_, aggregateStore_);
+  // TODO(warning-checks): give the aggregate checks the per-file flags of a QRV_PREDOT_CHECKER
+  // on record_ (AttachPredotFlags), made in this pool right here.
+  ruleNumbers_ =
+      new (pool) SXREF(MakeDataFilePath("RULEID.IDX", path), kCachedBlocks, kOpenRead, 0);
+  LoadListLimits();
+}
+
+QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
+  delete ruleNumbers_;
+  delete aggregateChecks_;
+  // TODO(warning-checks): destroy the warning checks runner here.
+  delete menuIndex_;
+  record_->SetAsTextReader(nullptr);
+  delete displayTexts_;
+  delete record_;
+  delete recordPool_;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {
+  // TODO(warning-checks): before any other check, load the record's countries into the country
+  // context and map the complaints the complaint handler kept while the record was read.
+  CheckMenuValues();
+  // TODO(warning-checks): QRV_WARNING_CHECKS_RUNNER::RunChecks here.
+  CheckListSizes();
+  aggregateChecks_->CheckRecord();
+  return 0;
+}
+
+void QRV_VALIDATOR_PROCESSOR::SetCodingEdition(const char* edition) {
+  CopyBounded(codingEdition_, GivenText(edition), kEditionLength);
+  // TODO(warning-checks): pass the edition on with QRV_WARNING_CHECKS_RUNNER::SetCodingEdition.
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
+  int16_t result = 0;
+  char key[kTextSize];
+  char value[kTextSize];
+  char path[2 * kTextSize + 4];
+  for (int16_t found = menuIndex_->FindFirst(key, sizeof key, value, sizeof value, ""); found == 0;
+       found = menuIndex_->FindNext(key, sizeof key, value, sizeof value)) {
+    if (!StartsWithIgnoringCase(value, kListPrefix)) {
+      if (CheckMenuField(key) < 0) result = -1;
+      continue;
+    }
+    const char* listName = std::strlen(value) > kListNameOffset ? value + kListNameOffset : "";
+    SCHEMA_FIELD* field = record_->GetField(listName);
+    const uint16_t type = field->GetType();
+    if (type != kTypeList && type != kTypeListArray) {
+      FatalError("Menu field %s names no list (%s)", key, listName);
+    }
+    auto* list = static_cast<SCHEMA_REPEATING_FIELD*>(field);
+    std::snprintf(path, sizeof path, "%s[].%s", listName, key);
+    const int32_t rows = list->Count();
+    for (int32_t row = 0; row < rows; ++row) {
+      list->Goto(row);
+      if (CheckMenuValue(path, key) < 0) result = -1;
+    }
+  }
+  return result;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ruleKey) {
+  SCHEMA_FIELD* field = record_->GetField(path);
+  if (field->IsValued() == 0) return 0;
+  char text[kTextSize];
+  if (record_->GetStringProperty(field, "AsText", text, sizeof text) >= 0) return 0;
+  char rule[kTextSize];
+  const uint32_t number =
+      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
+  recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
+  return -1;
+}
+
+void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
+  // Read once for the run rather than for every record: the per-record check then opens no file.
+  MakeDataFilePath("MaxListSize.csv", listLimitsPath_);
+  listLimitsFound_ = listLimitsPath_[0] != 0 && FileAccess(listLimitsPath_, 0) == 0;
+  if (!listLimitsFound_) return;
+  CSV_READER* reader = new (PoolOf(this)) CSV_READER(listLimitsPath_, kUnusedCsvValue);
+  while (reader->NextRecord() == 0) {
+    LIST_LIMIT limit;
+    char maximum[kTextSize];
+    // A short or blank line is passed over; the lines after it still count.
+    if (reader->ReadField(limit.path, sizeof limit.path) < 0 ||
+        reader->ReadField(maximum, sizeof maximum) < 0) {
+      continue;
+    }
+    TrimLine(limit.path, kTrimBothEnds);
+    limit.maximum = LeadingNumber(TrimLine(maximum, kTrimBothEnds));
+    listLimits_.push_back(limit);
+  }
+  delete reader;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
+  MESSAGE_HANDLER* handler = LibraryHandler();
+  if (!listLimitsFound_) {
+    if (handler != nullptr) handler->Info("Error: Could not access '%s'", listLimitsPath_);
+    return -1;
+  }
+  int16_t result = 0;
+  for (const LIST_LIMIT& limit : listLimits_) {
+    SCHEMA_FIELD* field = record_->FindField(limit.path);
+    const uint16_t type = field != nullptr ? field->GetType() : 0;
+    if (field == nullptr || (type != kTypeList && type != kTypeListArray)) {
+      if (handler != nullptr) {
+        handler->Info(
+            "Could not check list size for '%s'. Field is not valid or is not a list field\n",
+            limit.path);
+      }
+      result = -1;
+      continue;
+    }
+    if (CheckListSize(static_cast<SCHEMA_REPEATING_FIELD*>(field), limit.path, limit.maximum) < 0) {
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckListSize(SCHEMA_REPEATING_FIELD* list, const char* path,
+                                               uint32_t maximum) {
+  if (static_cast<uint32_t>(list->Count()) <= maximum) return 0;
+  recordStore_->AddMessage(kListSizeMessageType, kListSizeMessageNumber, path, kListSizeMessage);
+  return -1;
+}

@@ -1,0 +1,89 @@
+// QRV_VALIDATOR_PROCESSOR: what a validation run needs to judge one record (the in-memory record
+// of the compiled schema, the menu and rule-number indexes, the check runners) and its checks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datamodel/as_text_reader.h"
+#include "datamodel/krz2_defined_mem_dm_schema.h"
+#include "datamodel/schema_repeating_field.h"
+#include "engine/qrv_aggregate_checks_runner.h"
+#include "engine/qrv_message_processor.h"
+#include "foundation/message_handler.h"
+#include "foundation/pool.h"
+#include "foundation/sxref.h"
+
+class QRV_SCHEMA_MESSAGE_HANDLER;
+
+// INMENU.IDX (data directory), one entry per field that takes menu values:
+//
+//   key                              value
+//   field path (plain field)         ""
+//   field name within a list row     "list" in any case, one separator, the list field's name
+//
+// MaxListSize.csv (data directory, optional), no header, a line per list:
+//
+//   column 0   field path of a list or list-array
+//   column 1   the most rows it may hold, decimal
+//
+// Keys, values and columns are read into 256-byte buffers. The limits are read once, when the
+// processor is made, and applied to every record.
+class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
+ public:
+  static constexpr const char* kMenuMessage = "Value is not a valid menu option";
+  static constexpr const char* kListSizeMessage = "Too many items";
+
+  // Made in the run's pool after the stores and the complaint handler, none of which it owns.
+  // Loads NTDS.KRZ with NTDS.IDX into a pool of its own and opens ASTEXT.IDX, INMENU.IDX and
+  // RULEID.IDX from DataPath; a missing or damaged one ends the process.
+  QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore, QRV_MESSAGE_PROCESSOR* aggregateStore,
+                          QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler);
+  ~QRV_VALIDATOR_PROCESSOR();
+  QRV_VALIDATOR_PROCESSOR(const QRV_VALIDATOR_PROCESSOR&) = delete;
+  QRV_VALIDATOR_PROCESSOR& operator=(const QRV_VALIDATOR_PROCESSOR&) = delete;
+
+  // Every check of the current record, always in this order: menu values, the warning checks,
+  // list sizes, the aggregate checks (which do nothing unless active). 0.
+  int16_t ValidateRecord(int32_t recordNumber);
+  // The coding edition of the file being read (two letters; "CA" is the Canadian edition,
+  // anything else the US one), kept for the warning checks.
+  void SetCodingEdition(const char* edition);
+  const char* CodingEdition() const { return codingEdition_; }
+
+  // Each coded field holds a value with a display text: 0, or -1 after a message.
+  int16_t CheckMenuValues();
+  int16_t CheckMenuField(const char* path) { return CheckMenuValue(path, path); }
+  // The message number is RULEID.IDX's number for the rule key, 0 when it has none.
+  int16_t CheckMenuValue(const char* path, const char* ruleKey);
+  // Each list of MaxListSize.csv holds at most its rows: 0, or -1 after a message or a line to
+  // the library's handler.
+  int16_t CheckListSizes();
+  int16_t CheckListSize(SCHEMA_REPEATING_FIELD* list, const char* path, uint32_t maximum);
+
+  KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* Record() const { return record_; }
+  QRV_AGGREGATE_CHECKS_RUNNER* AggregateChecks() const { return aggregateChecks_; }
+  QRV_MESSAGE_PROCESSOR* RecordStore() const { return recordStore_; }
+
+ private:
+  struct LIST_LIMIT {
+    char path[256];
+    uint32_t maximum;
+  };
+
+  void LoadListLimits();
+
+  QRV_MESSAGE_PROCESSOR* recordStore_;
+  QRV_MESSAGE_PROCESSOR* aggregateStore_;
+  QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler_;
+  AS_TEXT_READER* displayTexts_ = nullptr;
+  POOL* recordPool_ = nullptr;
+  KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* record_ = nullptr;
+  SXREF* menuIndex_ = nullptr;
+  QRV_AGGREGATE_CHECKS_RUNNER* aggregateChecks_ = nullptr;
+  SXREF* ruleNumbers_ = nullptr;
+  char codingEdition_[3] = "";
+  char listLimitsPath_[kEngineFilePathSize] = "";
+  bool listLimitsFound_ = false;
+  std::vector<LIST_LIMIT> listLimits_;
+};
