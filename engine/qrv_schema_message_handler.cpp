@@ -65,9 +65,11 @@ QRV_SCHEMA_MESSAGE_HANDLER::~QRV_SCHEMA_MESSAGE_HANDLER() {
 }
 
 void QRV_SCHEMA_MESSAGE_HANDLER::Write(const char* text) {
-  if (text == nullptr || std::strchr(text, ';') == nullptr) return;
-  const size_t length = std::strlen(text);
-  KeepComplaint(text, static_cast<uint16_t>(length < kMaxMessageText ? length : kMaxMessageText));
+  if (text == nullptr) return;
+  // Judged as the handler's formatting leaves a text: cut to kMaxMessageText characters.
+  const size_t length = strnlen(text, kMaxMessageText);
+  if (std::memchr(text, ';', length) == nullptr) return;
+  KeepComplaint(text, static_cast<uint16_t>(length));
 }
 
 void QRV_SCHEMA_MESSAGE_HANDLER::KeepComplaint(const char* text, uint16_t length) {
