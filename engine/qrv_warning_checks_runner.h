@@ -198,8 +198,6 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   CONFIGURATION_STORE* ExclusionStore() const { return exclusionStore_; }
   QRV_SXREF* ScratchIndex() const { return scratchIndex_; }
   QRV_PREDOT_CHECKER* PredotChecker() const { return predotChecker_; }
-  MEM_DM_SCHEMA* Record() const { return record_; }
-  QRV_MESSAGE_PROCESSOR* MessageStore() const { return messageStore_; }
 
   MEM_DM_SCHEMA* record_;
   QRV_MESSAGE_PROCESSOR* messageStore_;
