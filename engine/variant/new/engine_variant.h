@@ -13,4 +13,8 @@ inline constexpr bool kCarriesRecordSerialization = true;
 // The process-measure rules run at the end of the built-in rules in the other build only.
 inline constexpr bool kRunsProcessMeasures = false;
 
+// The checks that write diagnostic lines make a handler that discards everything (in a pool of
+// its own) when the library has none yet; this build's library always has one from its load on.
+inline constexpr bool kMakesMissingMessageHandler = true;
+
 }  // namespace engine_variant

@@ -13,4 +13,7 @@ inline constexpr bool kCarriesRecordSerialization = false;
 // The process-measure rules (engine/processmeasures/) run at the end of the built-in rules.
 inline constexpr bool kRunsProcessMeasures = true;
 
+// The checks that write diagnostic lines use the library's handler as it is, made at load.
+inline constexpr bool kMakesMissingMessageHandler = false;
+
 }  // namespace engine_variant

@@ -1,0 +1,41 @@
+#include "engine/token_list_manager.h"
+
+#include <cstring>
+
+TOKEN_LIST_MANAGER::TOKEN_LIST_MANAGER(uint32_t poolSize)
+    : pool_(new POOL(static_cast<int32_t>(poolSize))) {}
+
+TOKEN_LIST_MANAGER::~TOKEN_LIST_MANAGER() { delete pool_; }
+
+TOKEN_LIST_ITEM* TOKEN_LIST_MANAGER::FindOrAddItem(const char* name, TOKEN_LIST_ITEM*& head) {
+  TOKEN_LIST_ITEM* last = nullptr;
+  for (TOKEN_LIST_ITEM* item = head; item != nullptr; item = item->next) {
+    if (std::strcmp(item->name, name) == 0) return item;
+    last = item;
+  }
+  TOKEN_LIST_ITEM* item = NewItem(name);
+  if (last == nullptr) {
+    head = item;
+  } else {
+    last->next = item;
+  }
+  return item;
+}
+
+TOKEN_LIST_ITEM* TOKEN_LIST_MANAGER::NewItem(const char* name) {
+  TOKEN_LIST_ITEM* item = new (pool_) TOKEN_LIST_ITEM;
+  item->name = PoolStrDup(pool_, name);
+  ClearTokenSlots(item);
+  item->next = nullptr;
+  return item;
+}
+
+void TOKEN_LIST_MANAGER::ClearTokenSlots(TOKEN_LIST_ITEM* item) {
+  for (char*& token : item->tokens) token = nullptr;
+}
+
+int16_t TOKEN_LIST_MANAGER::SetToken(TOKEN_LIST_ITEM* item, uint16_t column, const char* text) {
+  if (item == nullptr || column >= kMaxTokens) return -1;
+  item->tokens[column] = PoolStrDup(pool_, text);
+  return 0;
+}
