@@ -1,5 +1,6 @@
 // The exported functions of the front library in its ordinal order: the engine's first three,
-// the two channel functions, the other 22 engine functions, then the library entry routine.
+// the two channel functions, the other 22 engine functions, the library entry routine, then the
+// data model's six row-set members under their mangled names.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ struct FRONT_EXPORT {
   uint16_t engineOrdinal;
 };
 
-inline constexpr int kFrontExportCount = 28;
+inline constexpr int kFrontExportCount = 34;
 
 inline constexpr FRONT_EXPORT kFrontExports[kFrontExportCount] = {
     {1, "KorvaneVersion", 1},
@@ -42,4 +43,10 @@ inline constexpr FRONT_EXPORT kFrontExports[kFrontExportCount] = {
     {26, "NumNtdsAggregateMessages", 24},
     {27, "GetNtdsAggregateMessageEntry", 25},
     {28, "DllEntryPoint", 0},
+    {29, "_ZN29BASE_ROW_SET_LIST_DATA_SOURCE8OpenListEPKc", 0},
+    {30, "_ZN29BASE_ROW_SET_LIST_DATA_SOURCE9CloseListEv", 0},
+    {31, "_ZN29BASE_ROW_SET_LIST_DATA_SOURCE7GetDataEPct", 0},
+    {32, "_ZN29BASE_ROW_SET_LIST_DATA_SOURCE6RewindEv", 0},
+    {33, "_ZN29BASE_ROW_SET_LIST_DATA_SOURCE11GetPropertyEPKcPct", 0},
+    {34, "_ZN29LINK_ROW_SET_LIST_DATA_SOURCE11GetPropertyEPKcPct", 0},
 };

@@ -11,11 +11,12 @@
 
 #include "ntds_schema.h"
 #include "tests/support/child_process.h"
+#include "tests/support/row_set_symbols.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
-// The exports in ordinal order, the entry routine last.
+// The exported functions in ordinal order, the entry routine last; the row-set members follow it.
 const std::vector<std::string> kExports = {
     "KorvaneVersion",          "InitializeKorvane",
     "ShutdownKorvane",         "StartValidatingNtdsFile",
@@ -87,6 +88,7 @@ void WriteDataFiles(const std::string& directory, bool withMenus) {
 
 TEST(EngineHostTest, DynamicSymbolsAreExactlyTheExports) {
   std::vector<std::string> expected = kExports;
+  expected.insert(expected.end(), std::begin(kRowSetSymbols), std::end(kRowSetSymbols));
   std::sort(expected.begin(), expected.end());
   for (const char* library : kLibraries) {
     const ChildResult result = RunProgram(NTDS_NM, {"-D", "--defined-only", library});

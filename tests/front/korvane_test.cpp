@@ -19,6 +19,7 @@
 #include "front/front_exports.h"
 #include "tests/front/fake_installation.h"
 #include "tests/support/child_process.h"
+#include "tests/support/row_set_symbols.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -113,6 +114,10 @@ TEST(KorvaneExportsTest, ExportsTheFrontTableInOrdinalOrder) {
   forwarded.insert(forwarded.begin() + 1, {"InitializeKorvane", "ShutdownKorvane"});
   EXPECT_EQ(forwarded, std::vector<std::string>(std::begin(kEngineFunctionNames),
                                                 std::end(kEngineFunctionNames)));
+
+  // The data model's row-set members close the table, as the engines export them.
+  EXPECT_EQ(std::vector<std::string>(table.end() - std::size(kRowSetSymbols), table.end()),
+            std::vector<std::string>(std::begin(kRowSetSymbols), std::end(kRowSetSymbols)));
 
   // The version script lists the table in its order.
   std::vector<std::string> script;
