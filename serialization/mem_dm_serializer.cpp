@@ -160,10 +160,11 @@ int16_t MEM_DM_SERIALIZER::LoadBin(SCHEMA_FIELD* field, const char* fileName,
   PROXY_MESSAGE_HANDLER* proxy =
       new (pool) PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
   proxy->Info("Loading data from %s\n", fileName);
-  uint32_t size = 0;
-  // The image stays in the pool until the proxy, made before it, is given back.
-  const uint8_t* image = ReadWholeFile(pool, fileName, size, proxy);
+  // Made before the image, so that an image that takes all the room left still has its reader;
+  // the image goes back with the reader.
   DM_BINARY_FORMAT_READER* reader = new (pool) DM_BINARY_FORMAT_READER(*proxy);
+  uint32_t size = 0;
+  const uint8_t* image = ReadWholeFile(pool, fileName, size, proxy);
   // Without an image the reader sees one of size 0, which it refuses.
   const int16_t result = JudgeLoad(
       reader->Read(image, size, field, lowestVersion.Value(), kHighestDataVersion), proxy);

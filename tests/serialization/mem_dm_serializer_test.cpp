@@ -216,6 +216,26 @@ TEST_F(SerializerTest, UnusableFilesFailTheCommand) {
   }
 }
 
+TEST_F(SerializerTest, WholeFileReadsFitThePoolOrFail) {
+  POOL pool(1000);
+  ScratchDirectory::WriteFile("fits.bin", std::string(1000, 'x'));
+  ScratchDirectory::WriteFile("over.bin", std::string(1001, 'x'));
+  uint32_t size = 0;
+  const uint8_t* image = MEM_DM_SERIALIZER::ReadWholeFile(&pool, "fits.bin", size, &messages_);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(size, 1000u);
+  EXPECT_EQ(image[999], 'x');
+  pool.ReleaseTo(0);
+  EXPECT_EQ(MEM_DM_SERIALIZER::ReadWholeFile(&pool, "over.bin", size, &messages_), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(pool.Used(), 0);
+  EXPECT_EQ(messages_.Take(),
+            "E:Error: over.bin holds 1001 bytes, more than the 1000 bytes left to load it into\n");
+  ScratchDirectory::WriteFile("empty.bin", "");
+  EXPECT_NE(MEM_DM_SERIALIZER::ReadWholeFile(&pool, "empty.bin", size, &messages_), nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
 // Each form alone and one after the other, with memo and blob values below, at and above the
 // buffers of the readers and writers.
 TEST_F(SerializerTest, EveryKindRoundTripsThroughEachFormAndAcross) {
