@@ -6,6 +6,7 @@
 
 #include "datamodel/container_fields.h"
 #include "datamodel/mem_dm_derivation_manager.h"
+#include "datamodel/mem_dm_serializer_hook.h"
 #include "datamodel/schema.h"
 #include "datamodel/schema_field.h"
 #include "datamodel/schema_field_list_manager.h"
@@ -133,9 +134,13 @@ class MEM_DM_SCHEMA : public SCHEMA {
   void SetChangeObserver(MEM_DM_CHANGE_OBSERVER* observer) { observer_ = observer; }
 
   // The record serializer's commands on a field: the argument is the method text after
-  // "SaveTo." or "LoadFrom.".
+  // "SaveTo." or "LoadFrom."; -1 when it does not parse or no serializer is installed, else the
+  // operation's result.
   int16_t SaveToFile(SCHEMA_FIELD* field, const char* argument);
   int16_t LoadFromFile(SCHEMA_FIELD* field, const char* argument);
+  // Splits a command argument into its parts: 0, or -1 after the error at the process-wide
+  // handler (made on demand).
+  static int16_t ParseLoadSaveArgument(const char* text, LOAD_SAVE_ARGUMENT& argument);
 
  protected:
   // For a subclass that builds its tree after this part; InstallChangeCallback follows.

@@ -9,6 +9,7 @@
 #include "foundation/file_layer.h"
 #include "foundation/message_handler.h"
 #include "foundation/text_utilities.h"
+#include "serialization/mem_dm_serializer.h"
 
 POOL* SessionPool = nullptr;
 char DataPath[kStoredPathSize] = "";
@@ -34,6 +35,9 @@ void EngineProcessAttach() {
   DataPath[0] = 0;
   TempPath[0] = 0;
   CurrentValidator = nullptr;
+  // The record's "SaveTo." and "LoadFrom." reach the serializer through the data model's entry,
+  // which only the build that carries the serializer installs (and links).
+  if constexpr (engine_variant::kCarriesRecordSerialization) InstallRecordSerializer();
 }
 
 void EngineProcessDetach() {

@@ -126,3 +126,9 @@ const char* DYNAMIC_STRING_STREAM::GetString() {
   data_[size_] = 0;
   return data_;
 }
+
+char* DYNAMIC_STRING_STREAM::GetBuffer() {
+  if (data_ == nullptr) return nullptr;
+  data_[size_] = 0;
+  return data_;
+}

@@ -67,4 +67,6 @@ class DYNAMIC_STRING_STREAM : public BASE_DYNAMIC_MEMORY_STREAM {
 
   // The content followed by a terminating zero.
   const char* GetString();
+  // The same, writable in place up to the size; null when the stream has no block.
+  char* GetBuffer();
 };
