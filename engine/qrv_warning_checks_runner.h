@@ -187,8 +187,40 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   void CheckUsOnlyValueWidth(const char* path, uint32_t messageNumber);
 
   // --- Process-measure rules, second build only ------------------------------------------------
-  // (processmeasures/process_measure_rules.cpp)
+  // (processmeasures/process_measure_rules.cpp; declared in both builds, defined in tinsark's)
   void RunProcessMeasureChecks();
+  void CheckTbiFields();
+  void CheckVteProphylaxis();
+  void CheckAngiography();
+  void CheckHemorrhageControlSurgery();
+  void CheckTransfusionAmounts();
+  void CheckTransfusionConsistency();
+  void CheckCerebralMonitors();
+  // 1 when a valued predot of "AisCodes" begins with 1 and is no key of "AisHeadInjuries".
+  int16_t HasAisHeadInjury();
+  // Raises notApplicable when the field is not inappropriate without a head injury, and
+  // applicable when it is inappropriate with one; the ByName form takes the field by path, the
+  // List form applies it to the element "<list>[].<element>" of every row.
+  void CheckTbiApplicability(SCHEMA_FIELD* field, int16_t headInjury, uint32_t notApplicable,
+                             uint32_t applicable);
+  void CheckTbiApplicabilityByName(const char* path, int16_t headInjury, uint32_t notApplicable,
+                                   uint32_t applicable);
+  void CheckTbiListApplicability(const char* listName, const char* elementName, int16_t headInjury,
+                                 uint32_t notApplicable, uint32_t applicable);
+  // The amount and conversion messages, with the rules' own types and texts; the amount's and
+  // the unit's numbers are read whatever their states.
+  void CheckTransfusionLimit(const char* amountPath, const char* unitPath, uint32_t messageNumber);
+  void CheckTransfusion4HourWarning(const char* amountPath, const char* unitPath,
+                                    uint32_t messageNumber);
+  void CheckTransfusion24HourWarning(const char* amountPath, const char* unitPath,
+                                     uint32_t messageNumber);
+  void CheckConversionWarning(const char* path, uint32_t messageNumber);
+  int16_t WasBloodGiven();
+  int16_t WasNoBloodGiven();
+  void ReportIfNotApplicable(const char* path, uint32_t messageNumber);
+  void ReportIfApplicable(const char* path, uint32_t messageNumber);
+  void ReportIfLess(const char* pathA, const char* pathB, uint32_t messageNumber);
+  void CheckAngiographyTiming();
 
   // --- AIS predot dictionary -------------------------------------------------------------------
   // Message 7004, at most once, for a record with a predot of the 1998 dictionary.

@@ -208,7 +208,7 @@ TEST_F(WarningChecksTest, RecordChecksRunInTheirOrder) {
        {"1|201|HomeState|Invalid value (US only)", "1|2301|IncidentCounty|Invalid value (US only)"}},
       {"short predots of every row, then the 1998 dictionary once",
        fullUs,
-       {"12345", "190202", "1234", "", "190402"},
+       {"42345", "190202", "4234", "", "190402"},
        "US",
        "US",
        {"1|7001|AisCodes[].AisPredot|Invalid value", "1|7001|AisCodes[].AisPredot|Invalid value",
@@ -220,6 +220,12 @@ TEST_F(WarningChecksTest, RecordChecksRunInTheirOrder) {
     BlankRecord(Record());
     store_->Reset();
     for (const auto& [path, value] : c.fields) SetFieldValue(Record(), path, value);
+    // Brain injury fields Not Applicable, as in a record without an AIS head injury (none of
+    // these records has one): the second build's process measures then report nothing.
+    for (const char* path :
+         {"TbiHighestTotalGcs", "TbiGcsMotor", "TbiPupillaryResponse", "TbiMidlineShift"}) {
+      SetFieldValue(Record(), path, "/");
+    }
     for (const std::string& predot : c.predots) {
       AppendListRow(Record(), "AisCodes", {{"AisCodes[].AisPredot", predot}});
     }
