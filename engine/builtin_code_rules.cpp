@@ -58,7 +58,7 @@ constexpr uint32_t kRepeatedProcedure = 8802;
 constexpr uint32_t kProcedureInappropriate = 8804;
 
 constexpr size_t kCanadianPlaceLength = 4;
-// A US external-cause code written out to its seventh character and the encounter letter.
+// A US code written out in full: its seven characters and the point, the encounter last.
 constexpr size_t kFullUsCodeLength = 8;
 
 // The text a field's GetTextBuffer gives; a field without one reads as empty.
