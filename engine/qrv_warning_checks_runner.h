@@ -163,17 +163,48 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   void CheckProcedures();
   void CheckUsCodeFormats();
   void CheckCanadianCodeFormats();
+  // 1 when the code (upper-cased first with the flag set) is a key of that section of
+  // ExclusionCodes.Dat; 0 without the file or the section. The section selected stays current.
+  int16_t IsExcludedCode(const char* code, const char* section, int16_t upperCase);
+  // 1 when the field holds no value or its whole text matches the pattern.
+  int16_t MatchesCodePattern(SCHEMA_FIELD* field, CODE_PATTERN pattern);
+  int16_t MatchesCodePatternByName(const char* path, CODE_PATTERN pattern);
+  // 1 when the field's text ends with "X" or "x", the placeholder of an unfinished code.
+  static int16_t EndsWithPlaceholderX(SCHEMA_FIELD* field);
+  // The message, at most once per row of the list, for an element that does not match the
+  // pattern or, with rejectX set, that ends with the placeholder.
+  void CheckListCodeFormat(const char* listPath, const char* elementPath, CODE_PATTERN pattern,
+                           uint32_t messageNumber, int16_t rejectX);
+  // Valued, and so neither Not Applicable nor Not Known.
+  static int16_t HasKnownValue(SCHEMA_FIELD* field);
+  // 1 when the prefix, code, date and time were not seen before in this record (or one of the
+  // three fields has no known value, or their key does not fit the scratch index); the key is
+  // remembered.
+  int16_t IsFirstProcedureOccurrence(const char* prefix, SCHEMA_FIELD* code, SCHEMA_FIELD* date,
+                                     SCHEMA_FIELD* time);
 
   // --- Built-in record rules -------------------------------------------------------------------
   // (builtin_record_rules.cpp)
   void CheckDateOfBirth();
+  // CheckAgeAgainstDates, then CheckAgeMaximum, on the record's age fields.
   void CheckAge();
+  void CheckAgeAgainstDates(SCHEMA_FIELD* birth, SCHEMA_FIELD* incident, SCHEMA_FIELD* age,
+                            SCHEMA_FIELD* ageUnits);
+  void CheckAgeMaximum(SCHEMA_FIELD* age, SCHEMA_FIELD* ageUnits);
+  // 0 when the total cannot be the sum of the components that are valued.
+  int16_t IsGcsTotalConsistent(const char* totalPath, const char* eyePath,
+                               const char* verbalPath, const char* motorPath);
   void CheckGcsTotals();
   void CheckArrivalAfterIncident();
   void CheckTransportModeEmsTimes();
   void CheckProtectiveDevices();
   void CheckZipFormats();
   void CheckZipCountry();
+  // The zip against the pattern of the United States for a country of the United States or its
+  // territories, against the postal pattern otherwise.
+  int16_t MatchesZipPattern(const char* zipPath, const char* countryCode);
+  // 1 when the zip holds a value and the country is Not Known, or blank and modified.
+  int16_t IsZipWithoutCountry(const char* zipPath, const char* countryPath);
   void CheckDischargeDisposition();
   void CheckRespiratoryRates();
   void CheckDeathInEd();
