@@ -20,7 +20,6 @@
 #include "engine/qrv_warning_checks_runner.h"
 #include "foundation/bounded_text.h"
 #include "foundation/date_time.h"
-#include "foundation/text_utilities.h"
 
 namespace {
 
