@@ -144,6 +144,12 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   void CheckSameDateEarlyTimeTable();
   void CheckSameDateLateTimeTable();
   void CheckTotalStayTable();
+  // DTEARLY.CSV and DTLATER.CSV: date A (column 0) against date B (column 5), reported when B
+  // lies after A (reportWhenBLater) or before it.
+  void CheckDateOrderTable(RULE_TABLE which, bool reportWhenBLater);
+  // SDTERLTM.CSV and SDTLTRTM.CSV: on equal dates, time A (column 0) against time B (column 9),
+  // reported when time B lies after time A (reportWhenBLater) or before it.
+  void CheckSameDateTimeOrderTable(RULE_TABLE which, bool reportWhenBLater);
 
   // --- Conditional-value and integer-range tables -----------------------------------------------
   // (value_rule_checks.cpp)
@@ -151,6 +157,21 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   void CheckIfValue2Table();
   void CheckIfValue3Table();
   void CheckIntegerRangeTable();
+  // The token vocabularies of IFVALUE1.CSV (inList set when the field is tested for a list
+  // item), IFVALUE2.CSV and IFVALUE3.CSV; 16-bit truth values.
+  static int16_t EvaluateValueToken(SCHEMA_FIELD* field, const char* token, int16_t inList);
+  static int16_t EvaluatePairToken(SCHEMA_FIELD* field, const char* token);
+  static int16_t EvaluateAlternativeToken(SCHEMA_FIELD* field, const char* token);
+  // The current row reported when the field meets the token; a "<Blank>" row once for a list
+  // without items; the row reported when both fields meet their tokens, A tested first.
+  void ReportIfValue(SCHEMA_FIELD* field, const char* token, const char* text, int16_t inList);
+  void ReportBlankForEmptyList(const char* token, const char* text);
+  void ReportIfBothValues(SCHEMA_FIELD* fieldA, const char* tokenA, SCHEMA_FIELD* fieldB,
+                          const char* tokenB, const char* text);
+  // The tag of a conditional-value finding: the row's message tag field, else its column 0.
+  const char* ValueRuleTag() const {
+    return messageTagField_[0] != 0 ? messageTagField_ : fieldName_;
+  }
 
   // --- Built-in rules: the order of all of them ------------------------------------------------
   void RunBuiltInChecks();

@@ -164,9 +164,10 @@ TEST_F(WarningChecksTest, CodePatternsMatchWholeCodesAsWritten) {
 }
 
 // The checks of a record in their order: the countries first, then the width checks, and the
-// predot dictionary check last (what the families and built-in rules between them report for
-// these records is left out here).
+// predot dictionary check last (the rule tables hold only their headers here, and what the
+// built-in rules between them report for these records is left out).
 TEST_F(WarningChecksTest, RecordChecksRunInTheirOrder) {
+  for (const char* file : kRuleTableFiles) ScratchDirectory::WriteFile(DataFile(file), "Field\n");
   struct CASE {
     const char* name;
     TEXT_PAIRS fields;
