@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/support/expect_fatal.h"
 
@@ -16,6 +19,64 @@ struct Blob : NEW_VIA_POOL {
 struct Small : NEW_VIA_POOL {
   explicit Small(int v) : value(v) {}
   int value;
+};
+
+using Log = std::vector<std::string>;
+
+// A heap block owned by an object, and what happens to it written down.
+class HeapHolder : public NEW_VIA_POOL, public POOL_HEAP_OWNER {
+ public:
+  HeapHolder(Log* log, const char* name, bool enter = true)
+      : log_(log), name_(name), block_(std::malloc(32)) {
+    if (enter) EnterPool();
+  }
+  ~HeapHolder() override {
+    LeavePool();
+    std::free(block_);
+    log_->push_back(name_ + " destroyed");
+  }
+  using POOL_HEAP_OWNER::EnterPool;
+
+ private:
+  void ReleaseHeap() override {
+    std::free(block_);
+    block_ = nullptr;
+    log_->push_back(name_ + " released");
+  }
+
+  Log* log_;
+  std::string name_;
+  void* block_;
+};
+
+// An owner of a heap pool that holds an owner of its own.
+class PoolHolder : public NEW_VIA_POOL, public POOL_HEAP_OWNER {
+ public:
+  explicit PoolHolder(Log* log) : log_(log), own_(new POOL(256)) {
+    new (own_) HeapHolder(log, "nested");
+    EnterPool();
+  }
+  ~PoolHolder() override {
+    LeavePool();
+    delete own_;
+  }
+
+ private:
+  void ReleaseHeap() override {
+    delete own_;
+    own_ = nullptr;
+    log_->push_back("pool holder released");
+  }
+
+  Log* log_;
+  POOL* own_;
+};
+
+// An owner that is a member of an object made in the pool.
+struct Member : NEW_VIA_POOL {
+  explicit Member(Log* log) : holder(log, "member") {}
+  int before = 0;
+  HeapHolder holder;
 };
 
 TEST(PoolTest, ThousandAndSixteenByteObjectFillsAKilobytePool) {
@@ -167,6 +228,56 @@ TEST(PoolTest, ObjectsMadeOutsideTheirPoolAreFatal) {
   POOL pool(8);
   void* empty = pool.AllocObject(0);
   EXPECT_EQ(PoolOf(empty), &pool);
+}
+
+// Objects given back without their destructors take the heap memory they own with them, the
+// highest first; an owner whose destructor ran, or one below the bytes given back, is left alone.
+TEST(PoolHeapOwnerTest, TheBytesGivenBackTakeTheirOwnersHeapMemory) {
+  Log log;
+  POOL pool(4096);
+  Small* first = new (&pool) Small(1);
+  auto* a = new (&pool) HeapHolder(&log, "a");
+  const int32_t mark = pool.Used();
+  new (&pool) HeapHolder(&log, "b");
+  new (&pool) Small(2);
+  new (&pool) HeapHolder(&log, "c");
+  auto* d = new (&pool) HeapHolder(&log, "d");
+  EXPECT_TRUE(a->InPool());
+  delete d;
+  EXPECT_EQ(log, (Log{"d destroyed"}));
+  pool.ReleaseTo(mark);
+  EXPECT_EQ(log, (Log{"d destroyed", "c released", "b released"}));
+  // A stack release of an earlier object, as a family is given back through its first object.
+  delete first;
+  EXPECT_EQ(log, (Log{"d destroyed", "c released", "b released", "a released"}));
+  EXPECT_EQ(pool.Used(), 0);
+  // Nothing is left to release twice.
+  new (&pool) Small(3);
+  pool.ReleaseTo(0);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST(PoolHeapOwnerTest, ADestroyedPoolReleasesEveryOwnerInAddressOrder) {
+  Log log;
+  {
+    POOL pool(4096);
+    auto* low = new (&pool) HeapHolder(&log, "low", false);
+    new (&pool) HeapHolder(&log, "high");
+    // Entered after an owner above it: the list stays in address order.
+    low->EnterPool();
+    new (&pool) Member(&log);
+    new (&pool) PoolHolder(&log);
+    EXPECT_TRUE(low->InPool());
+  }
+  EXPECT_EQ(log, (Log{"nested released", "pool holder released", "member released",
+                      "high released", "low released"}));
+  // Outside every pool nothing is entered, and the destructor alone frees.
+  log.clear();
+  {
+    HeapHolder local(&log, "local");
+    EXPECT_FALSE(local.InPool());
+  }
+  EXPECT_EQ(log, (Log{"local destroyed"}));
 }
 
 }  // namespace
