@@ -5,10 +5,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/bin_cache.h"
+#include "foundation/btree.h"
+#include "foundation/file_layer.h"
+#include "foundation/lru_cache.h"
+#include "foundation/regexp.h"
+#include "foundation/text_cache.h"
 #include "tests/support/expect_fatal.h"
+#include "tests/support/heap_in_use.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -278,6 +287,89 @@ TEST(PoolHeapOwnerTest, ADestroyedPoolReleasesEveryOwnerInAddressOrder) {
     EXPECT_FALSE(local.InPool());
   }
   EXPECT_EQ(log, (Log{"local destroyed"}));
+}
+
+// The foundation's objects that hold heap memory, dropped with their pool unclosed: by a stack
+// release of an earlier object and by the pool's destruction. The heap is checked where the
+// build can count it; LeakSanitizer checks the rest at exit.
+TEST(PoolHeapOwnerTest, FoundationObjectsDroppedUnclosedLeaveNoHeapMemory) {
+  ScratchDirectory directory;
+  POOL setup(1 << 16);
+  ASSERT_EQ(BTREE::Create(&setup, "t.idx", 256, 0, kCacheStandardFlags), 0);
+  {
+    BTREE tree(&setup, "t.idx", kOpenUpdate, 3, kCacheStandardFlags);
+    for (int i = 0; i < 200; ++i) tree.Insert(("key" + std::to_string(i)).c_str(), i, 0);
+  }
+  ScratchDirectory::WriteFile("c.bin", std::string(2000, 'x'));
+  struct CACHE_MEMBER : NEW_VIA_POOL {
+    int before = 0;
+    BIN_CACHE cache{"c.bin", kOpenRead, 512, nullptr, kCacheStandardFlags};
+  };
+  struct CASE {
+    const char* what;
+    // Makes the object in the pool and answers the file handle to close, or -1.
+    std::function<int32_t(POOL*)> make;
+  };
+  const CASE cases[] = {
+      {"a B-tree held whole",
+       [](POOL* pool) {
+         BTREE* tree = new (pool) BTREE(pool, "t.idx", kOpenRead, 3, kCacheStandardFlags);
+         EXPECT_TRUE(tree->HoldsWholeFile());
+         EXPECT_EQ(tree->Find("key42", 1, nullptr), 0);
+         return tree->Cache()->Handle();
+       }},
+      {"a B-tree read in frames",
+       [](POOL* pool) {
+         BTREE* tree = new (pool) BTREE(pool, "t.idx", kOpenUpdate, 3, kCacheStandardFlags);
+         EXPECT_EQ(tree->Find("key42", 1, nullptr), 0);
+         return tree->Cache()->Handle();
+       }},
+      {"a block cache with its slots on the heap",
+       [](POOL* pool) {
+         auto* cache = new (pool) LRU_CACHE("t.idx", kOpenRead, 256, 4, nullptr, 1);
+         unsigned char block[256];
+         EXPECT_EQ(cache->ReadRecord(block, 1), 1);
+         return cache->Handle();
+       }},
+      {"a text cache with its window on the heap",
+       [](POOL* pool) {
+         return (new (pool) TEXT_CACHE("c.bin", kOpenRead, 512, nullptr, 1))->Handle();
+       }},
+      {"a cache that is a member of an object in the pool",
+       [](POOL* pool) { return (new (pool) CACHE_MEMBER)->cache.Handle(); }},
+      {"a compiled expression",
+       [](POOL* pool) {
+         EXPECT_TRUE((new (pool) REGEXP("[a-z]+[0-9]*", true))->Match("Key42"));
+         return int32_t{-1};
+       }},
+  };
+  for (const CASE& c : cases) {
+    for (const bool destroyPool : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (destroyPool ? ", pool destroyed" : ", stack release"));
+      // The second round is the one measured: the first settles the pool table's own blocks.
+      for (int round = 0; round < 2; ++round) {
+        const auto beforePool = HeapInUse();
+        POOL* pool = new POOL(1 << 20);
+        Small* first = new (pool) Small(0);
+        const auto before = HeapInUse();
+        const int32_t handle = c.make(pool);
+        if (handle >= 0) FileClose(handle);
+        if (destroyPool) {
+          delete pool;
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), beforePool);
+          }
+        } else {
+          delete first;
+          EXPECT_EQ(pool->Used(), 0);
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), before);
+          }
+          delete pool;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
