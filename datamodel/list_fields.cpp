@@ -256,6 +256,7 @@ MEM_LIST_DATA_INTERFACE::MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEM
 }
 
 MEM_LIST_DATA_INTERFACE::~MEM_LIST_DATA_INTERFACE() {
+  LeavePool();
   for (int32_t i = capacity_; i > 0; --i) delete rows_[i - 1];
   while (lastGrowth_ != nullptr) {
     GROWTH_LINK* link = lastGrowth_;
@@ -265,6 +266,21 @@ MEM_LIST_DATA_INTERFACE::~MEM_LIST_DATA_INTERFACE() {
   delete spare_;
   delete sparePool_;
   if (heapSlots_ > 0) std::free(rows_);
+}
+
+void MEM_LIST_DATA_INTERFACE::ReleaseHeap() {
+  while (lastGrowth_ != nullptr) {
+    GROWTH_LINK* link = lastGrowth_;
+    lastGrowth_ = link->previous;
+    delete link->pool;
+  }
+  spare_ = nullptr;
+  delete sparePool_;
+  sparePool_ = nullptr;
+  if (heapSlots_ > 0) std::free(rows_);
+  rows_ = nullptr;
+  heapSlots_ = 0;
+  capacity_ = 0;
 }
 
 SCHEMA_FIELD* MEM_LIST_DATA_INTERFACE::MakeRowInOwnPool(POOL* pool) {
@@ -289,6 +305,7 @@ void MEM_LIST_DATA_INTERFACE::ReserveSlots(int64_t needed) {
   }
   rows_ = grown;
   heapSlots_ = slots;
+  EnterPool();
 }
 
 void MEM_LIST_DATA_INTERFACE::Grow(int32_t rows) {
@@ -316,6 +333,7 @@ SCHEMA_FIELD* MEM_LIST_DATA_INTERFACE::Spare() {
     const int64_t size = int64_t{rowSize_} + kGrowthSlack;
     if (size > INT32_MAX) FatalError("Memory pool empty (%ld)", static_cast<long>(INT32_MAX));
     sparePool_ = new POOL(static_cast<int32_t>(size));
+    EnterPool();
     spare_ = MakeRowInOwnPool(sparePool_);
   }
   return spare_;

@@ -106,7 +106,9 @@ class MEM_LIST_DATA_INTERFACE_FACTORY : public LIST_DATA_INTERFACE_FACTORY {
 // Rows are never destroyed before the storage; Clear and DeleteCurrent change count and current.
 // The row pointers start in the storage's pool; the first growth moves them to one heap block
 // that doubles when it is full, so that growing never copies more than a share of the pointers.
-class MEM_LIST_DATA_INTERFACE : public CURSOR_LIST_DATA_INTERFACE {
+// A storage that lies in a pool frees its heap block and heap pools when that pool gives it back
+// without its destructor (a record dropped with its pool).
+class MEM_LIST_DATA_INTERFACE : public CURSOR_LIST_DATA_INTERFACE, private POOL_HEAP_OWNER {
  public:
   // The maker, when given, is told while rows are made in pools of their own.
   MEM_LIST_DATA_INTERFACE(SCHEMA_LIST_FIELD* owner, SCHEMA_FACTORY* factory,
@@ -145,6 +147,9 @@ class MEM_LIST_DATA_INTERFACE : public CURSOR_LIST_DATA_INTERFACE {
   SCHEMA_FIELD* MakeRowInOwnPool(POOL* pool);
   // The row that a converting edit is taken into first, made when first needed.
   SCHEMA_FIELD* Spare();
+  // The growth and spare pools whole (the heap memory of their rows goes with them), and the
+  // heap block of pointers; the rows in the storage's own pool are its pool's to give back.
+  void ReleaseHeap() override;
 
   SCHEMA_LIST_FIELD* owner_;
   SCHEMA_FACTORY* factory_;

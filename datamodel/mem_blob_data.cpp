@@ -22,7 +22,18 @@ int16_t FileSizeOf(const char* fileName, uint32_t* size) {
   return 0;
 }
 
-MEM_BLOB_DATA::~MEM_BLOB_DATA() { delete pool_; }
+MEM_BLOB_DATA::~MEM_BLOB_DATA() {
+  LeavePool();
+  delete pool_;
+}
+
+void MEM_BLOB_DATA::ReleaseHeap() {
+  delete pool_;
+  pool_ = nullptr;
+  data_ = nullptr;
+  capacity_ = 0;
+  length_ = 0;
+}
 
 int16_t MEM_BLOB_DATA::Reserve(uint32_t needed) {
   // The maximum comes first: a value of exactly the maximum reserves room beyond it, which
@@ -45,6 +56,7 @@ int16_t MEM_BLOB_DATA::Reserve(uint32_t needed) {
   capacity_ = 0;
   length_ = 0;
   pool_ = new POOL(static_cast<int32_t>(capacity + kBlobPoolSpare));
+  EnterPool();
   data_ = static_cast<unsigned char*>(pool_->AllocRaw(static_cast<int32_t>(capacity)));
   capacity_ = capacity;
   return 0;

@@ -31,7 +31,9 @@ inline constexpr uint8_t kBlobFileCacheFlags = 4;
 // bytes, more than any value may hold.
 int16_t FileSizeOf(const char* fileName, uint32_t* size);
 
-class MEM_BLOB_DATA : public BLOB_DATA_INTERFACE {
+// A value that lies in a pool frees its private pool when that pool gives it back without its
+// destructor (a record dropped with its pool).
+class MEM_BLOB_DATA : public BLOB_DATA_INTERFACE, private POOL_HEAP_OWNER {
  public:
   // A maximum size of 0 sets no limit. The new value is blank, with no block reserved.
   explicit MEM_BLOB_DATA(uint32_t maxSize) : maxSize_(maxSize) {}
@@ -60,6 +62,8 @@ class MEM_BLOB_DATA : public BLOB_DATA_INTERFACE {
   const unsigned char* Data() const { return data_; }
 
  private:
+  void ReleaseHeap() override;
+
   // Null until the first reservation.
   POOL* pool_ = nullptr;
   unsigned char* data_ = nullptr;

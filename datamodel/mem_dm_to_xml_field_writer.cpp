@@ -20,8 +20,15 @@ constexpr uint16_t kMemoLineSize = 256;
 }  // namespace
 
 MEM_DM_TO_XML_FIELD_WRITER::~MEM_DM_TO_XML_FIELD_WRITER() {
+  LeavePool();
   delete temporaryFile_;
   delete temporaryPool_;
+}
+
+void MEM_DM_TO_XML_FIELD_WRITER::ReleaseHeap() {
+  delete temporaryPool_;
+  temporaryPool_ = nullptr;
+  temporaryFile_ = nullptr;
 }
 
 void MEM_DM_TO_XML_FIELD_WRITER::WriteField(XML_WRITER* xml, SCHEMA_FIELD* field) {
@@ -130,6 +137,7 @@ void MEM_DM_TO_XML_FIELD_WRITER::WriteHexLines(XML_WRITER* xml, const unsigned c
 int16_t MEM_DM_TO_XML_FIELD_WRITER::SaveToTempFile(SCHEMA_BASE_BLOB_FIELD* field) {
   if (temporaryFile_ == nullptr) {
     temporaryPool_ = new POOL(kXmlTemporaryFilePoolSize);
+    EnterPool();
     temporaryFile_ = new (temporaryPool_) TEMPORARY_FILE();
   }
   return field->SaveToFile(temporaryFile_->Name());

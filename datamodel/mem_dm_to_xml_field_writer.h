@@ -19,11 +19,11 @@ inline constexpr int32_t kXmlTemporaryFilePoolSize = 46;
 inline constexpr uint32_t kXmlHexLineBytes = 40;
 
 // Each writing operation is called after the start tag has been begun ("<name").
-class MEM_DM_TO_XML_FIELD_WRITER : public NEW_VIA_POOL {
+class MEM_DM_TO_XML_FIELD_WRITER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   MEM_DM_TO_XML_FIELD_WRITER() = default;
   // Deletes the temporary file, when one was made.
-  virtual ~MEM_DM_TO_XML_FIELD_WRITER();
+  ~MEM_DM_TO_XML_FIELD_WRITER() override;
   MEM_DM_TO_XML_FIELD_WRITER(const MEM_DM_TO_XML_FIELD_WRITER&) = delete;
   MEM_DM_TO_XML_FIELD_WRITER& operator=(const MEM_DM_TO_XML_FIELD_WRITER&) = delete;
 
@@ -48,6 +48,10 @@ class MEM_DM_TO_XML_FIELD_WRITER : public NEW_VIA_POOL {
   int16_t SaveToTempFile(SCHEMA_BASE_BLOB_FIELD* field);
 
  private:
+  // The temporary file's pool, when the writer's pool gives the writer back without its
+  // destructor; the file itself stays on disk, as it would on any stop without destructors.
+  void ReleaseHeap() override;
+
   POOL* temporaryPool_ = nullptr;
   TEMPORARY_FILE* temporaryFile_ = nullptr;
 };

@@ -192,13 +192,17 @@ BTREE::BTREE(POOL* pool, const char* fileName, int16_t mode, uint16_t cacheSlots
   nodes_ = std::make_unique<BTREE_NODE_CACHE>(this, cache_, blockSize);
   // Nothing writes a file opened read-only, so its bytes can be taken once.
   if (mode_ == kOpenRead) nodes_->HoldWholeFile(cache_->Handle());
+  EnterPool();
   notOpen_ = 0;
 }
 
 BTREE::~BTREE() {
+  LeavePool();
   if (notOpen_ == 0 && mode_ != kOpenRead && headerChanged_ != 0) WriteHeader();
   delete cache_;
 }
+
+void BTREE::ReleaseHeap() { nodes_.reset(); }
 
 void BTREE::WriteHeader() {
   std::memset(header_, 0, static_cast<size_t>(blockSize_));

@@ -16,7 +16,7 @@
 using BTREE_COMPARE = int (*)(const char* left, const char* right);
 using BTREE_KEY_LENGTH = int32_t (*)(const char* key);
 
-class BTREE : public NEW_VIA_POOL {
+class BTREE : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   static constexpr int16_t kMaxLevels = 32;
   static constexpr int32_t kMaxBlockSize = 32512;
@@ -34,7 +34,7 @@ class BTREE : public NEW_VIA_POOL {
   // stays not open when the file cannot be opened under non-fatal cache flags.
   BTREE(POOL* pool, const char* fileName, int16_t mode, uint16_t cacheSlots, uint8_t cacheFlags);
   // Writes the header back when the file is open in a writing mode and the header changed.
-  ~BTREE();
+  ~BTREE() override;
   BTREE(const BTREE&) = delete;
   BTREE& operator=(const BTREE&) = delete;
 
@@ -94,6 +94,9 @@ class BTREE : public NEW_VIA_POOL {
 
   // Zeros kept behind every block read, so that a key length cannot run off the buffer.
   static constexpr int32_t kGuardBytes = 8;
+
+  // The node cache, the one part on the heap, when the tree's pool gives it back unclosed.
+  void ReleaseHeap() override;
 
   [[noreturn]] void InvalidPointer(int32_t block) const;
   [[noreturn]] static void InvalidNode();

@@ -34,6 +34,7 @@ CACHE::CACHE(const char* fileName, int16_t mode, uint32_t recordSize, uint32_t w
   const uint32_t bytes = uint32_t{recordSize_} * windowSize_;
   buffer_ = static_cast<unsigned char*>(pool_ != nullptr ? pool_->AllocObject(bytes)
                                                          : AllocMainMemory(bytes));
+  if (pool_ == nullptr) EnterPool();
   writeOnly_ = mode == kOpenWriteNew || mode == kOpenAppend;
   readOnly_ = mode == kOpenRead;
   handle_ = FileOpenShared(fileName, AccessOfMode(mode), ShareOfMode(mode));
@@ -50,12 +51,19 @@ CACHE::CACHE(const char* fileName, int16_t mode, uint32_t recordSize, uint32_t w
 }
 
 CACHE::~CACHE() {
+  LeavePool();
   Close();
   if (pool_ != nullptr) {
     ReleasePoolBlock(buffer_);
   } else {
     FreeMainMemory(buffer_);
   }
+}
+
+void CACHE::ReleaseHeap() {
+  if (pool_ != nullptr) return;
+  FreeMainMemory(buffer_);
+  buffer_ = nullptr;
 }
 
 int16_t CACHE::IoFailure(const char* operation) {

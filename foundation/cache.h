@@ -14,14 +14,16 @@ inline constexpr uint8_t kCacheQuietOpen = 2;
 inline constexpr uint8_t kCacheStandardFlags = 1;
 inline constexpr uint16_t kStandardWindow = 512;
 
-class CACHE : public DELETE_VIA_POOL {
+// A cache made without a pool has its window on the heap; one that lies in a pool (made there,
+// or a member of an object that is) frees that window when the pool gives it back unclosed.
+class CACHE : public DELETE_VIA_POOL, protected POOL_HEAP_OWNER {
  public:
   // Record and window sizes are 16-bit quantities taken as 32 bits, so that an oversized value
   // is the fatal "64K violation" rather than a wrapped small window.
   CACHE(const char* fileName, int16_t mode, uint32_t recordSize, uint32_t windowSize, POOL* pool,
         uint8_t flags);
   // Virtual because derived caches are deleted through a CACHE pointer.
-  virtual ~CACHE();
+  ~CACHE() override;
   CACHE(const CACHE&) = delete;
   CACHE& operator=(const CACHE&) = delete;
 
@@ -50,6 +52,8 @@ class CACHE : public DELETE_VIA_POOL {
   uint16_t WindowSize() const { return windowSize_; }
 
  protected:
+  // The heap window of a cache made without a pool; the file stays as it is.
+  void ReleaseHeap() override;
   // Flushes the window and moves it to start at the record.
   int16_t Load(int32_t record);
   void ResetWindow();

@@ -29,8 +29,15 @@ LRU_CACHE::LRU_CACHE(const char* fileName, int16_t mode, uint16_t blockSize, uin
 }
 
 LRU_CACHE::~LRU_CACHE() {
+  LeavePool();
   Close();
   if (pool_ == nullptr) FreeMainMemory(slots_);
+}
+
+void LRU_CACHE::ReleaseHeap() {
+  if (pool_ == nullptr) FreeMainMemory(slots_);
+  slots_ = nullptr;
+  CACHE::ReleaseHeap();
 }
 
 void LRU_CACHE::ForgetSlots() {

@@ -32,6 +32,10 @@ class LRU_CACHE : public CACHE {
 
   static uint16_t SlotsThatFit(uint16_t blockSize, uint16_t slots);
 
+ protected:
+  // The slot table of a cache made without a pool, then the base's window.
+  void ReleaseHeap() override;
+
  private:
   struct SLOT {
     int16_t dirty;

@@ -69,6 +69,8 @@ __attribute__((no_sanitize("address"))) uint32_t ReadHeaderWord(const void* obje
 }  // namespace
 
 POOL::POOL(int32_t size) : size_(size < 2 ? 1 : size), used_(0) {
+  owners_.previous = &owners_;
+  owners_.next = &owners_;
   base_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size_)));
   if (base_ == nullptr) FatalError("Cannot allocate pool");
   POOL_POISON(base_, static_cast<size_t>(size_));
@@ -76,6 +78,8 @@ POOL::POOL(int32_t size) : size_(size < 2 ? 1 : size), used_(0) {
 }
 
 POOL::~POOL() {
+  // The objects go without their destructors; the heap memory they hold goes with them.
+  ReleaseOwnersFrom(0);
   POOL_UNPOISON(base_, static_cast<size_t>(size_));
   std::free(base_);
   UnregisterPool(id_);
@@ -112,8 +116,35 @@ void* POOL::AllocObject(uint32_t n) {
 
 void POOL::ReleaseTo(int32_t savedTop) {
   if (savedTop > used_ || savedTop < 0) FatalError("Stack-Order Violation");
+  // One comparison whether the highest owner lies in the bytes given back: the list's head lies
+  // outside the block, so an empty list never does.
+  const uintptr_t highest = reinterpret_cast<uintptr_t>(owners_.previous);
+  const uintptr_t top = reinterpret_cast<uintptr_t>(base_ + savedTop);
+  if (highest - top < static_cast<uintptr_t>(used_ - savedTop)) ReleaseOwnersFrom(savedTop);
   POOL_POISON(base_ + savedTop, static_cast<size_t>(used_ - savedTop));
   used_ = savedTop;
+}
+
+void POOL::ReleaseOwnersFrom(int32_t offset) {
+  const uintptr_t from = reinterpret_cast<uintptr_t>(base_) + static_cast<uintptr_t>(offset);
+  while (owners_.previous != &owners_ && reinterpret_cast<uintptr_t>(owners_.previous) >= from) {
+    POOL_HEAP_OWNER* owner = static_cast<POOL_HEAP_OWNER*>(owners_.previous);
+    // Out of the list first: whatever the release does, the owner is never reached again.
+    owner->Unlink();
+    owner->ReleaseHeap();
+  }
+}
+
+void POOL::Enter(POOL_HEAP_OWNER* owner) {
+  POOL_HEAP_LINK* link = owner;
+  // Owners are nearly always entered at the top, so the place is sought from the highest down.
+  POOL_HEAP_LINK* before = owners_.previous;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(link);
+  while (before != &owners_ && reinterpret_cast<uintptr_t>(before) > at) before = before->previous;
+  link->previous = before;
+  link->next = before->next;
+  before->next->previous = link;
+  before->next = link;
 }
 
 namespace {
@@ -133,6 +164,24 @@ bool POOL::HoldsObject(const void* object) const {
   const uintptr_t at = reinterpret_cast<uintptr_t>(object);
   const uintptr_t first = reinterpret_cast<uintptr_t>(base_) + kPoolObjectHeaderSize;
   return at >= first && at <= reinterpret_cast<uintptr_t>(base_) + static_cast<uintptr_t>(size_);
+}
+
+bool POOL::HoldsUsed(const void* address) const {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(base_);
+  return at >= first && at - first < static_cast<uintptr_t>(used_);
+}
+
+void POOL_HEAP_OWNER::EnterPool() {
+  if (InPool() || PoolTable == nullptr) return;
+  // Searched rather than named by the class: an owner may be a member of an object made in a
+  // pool, a local, or a member of a heap object, and no header lies in front of it.
+  for (POOL* pool : *PoolTable) {
+    if (pool != nullptr && pool->HoldsUsed(this)) {
+      pool->Enter(this);
+      return;
+    }
+  }
 }
 
 POOL* PoolOf(const void* object) {

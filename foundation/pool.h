@@ -1,5 +1,6 @@
 // Stack pools: one fixed block handed out from the top and given back in reverse order, the
-// object header that names an object's pool, and the pool-allocation base classes.
+// object header that names an object's pool, the pool-allocation base classes, and the heap
+// owners that a pool frees when it gives back their bytes.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,15 @@ inline constexpr uint32_t kPoolObjectHeaderSize = 8;
 // Largest block a 16-bit request may ask for.
 inline constexpr uint32_t kMax16BitBlock = 65520;
 
+class POOL_HEAP_OWNER;
+
+// A link of the list of heap owners that a pool keeps in address order. The pool's own link is
+// the head: the list is a ring through it, so that an owner leaves without knowing its pool.
+struct POOL_HEAP_LINK {
+  POOL_HEAP_LINK* previous = nullptr;
+  POOL_HEAP_LINK* next = nullptr;
+};
+
 class POOL {
  public:
   explicit POOL(int32_t size);
@@ -31,7 +41,8 @@ class POOL {
   void* Alloc(uint32_t n);
   // Header plus an 8-byte aligned object of n bytes.
   void* AllocObject(uint32_t n);
-  // Sets used back to a saved top; a top above the current one is fatal.
+  // Sets used back to a saved top; a top above the current one is fatal. Heap owners that lie
+  // in the bytes given back free their heap memory first, the highest first.
   void ReleaseTo(int32_t savedTop);
 
   int32_t Size() const { return size_; }
@@ -41,10 +52,69 @@ class POOL {
   bool HoldsObject(const void* object) const;
 
  private:
+  friend class POOL_HEAP_OWNER;
+
+  // Whether the address lies in the bytes handed out so far.
+  bool HoldsUsed(const void* address) const;
+
+  // Enters an owner that lies in the used bytes, keeping the list in address order.
+  void Enter(POOL_HEAP_OWNER* owner);
+  // Frees the heap memory of every owner at or above the offset, the highest first.
+  void ReleaseOwnersFrom(int32_t offset);
+
   int32_t size_;
   int32_t used_;
   unsigned char* base_;
   uint32_t id_;
+  POOL_HEAP_LINK owners_;
+};
+
+// Heap memory held by an object that may lie in a pool. A pool gives objects back without
+// running their destructors (a stack release of an earlier object, the pool's destruction), so
+// such an object enters itself in the pool whose used bytes hold it once it holds heap memory,
+// and that pool calls ReleaseHeap when it gives back the object's bytes. An object outside every
+// pool (a local, a member of a heap object) is entered nowhere and frees its memory in its
+// destructor alone.
+//
+// Rules for a class that derives from it:
+// - EnterPool is called by the class itself (at the end of construction or when it first takes
+//   heap memory), never from a base's constructor, whose ReleaseHeap is not yet the class's.
+// - Its destructor calls LeavePool first, before it frees anything, so that a release reaching
+//   the object while the destructor runs cannot free the memory a second time.
+// - ReleaseHeap frees what the object holds on the heap (heap pools included, whose own owners
+//   follow) and touches nothing that lies in a pool but the object's own members: the objects
+//   around it may already be gone. The object counts as given back afterwards.
+class POOL_HEAP_OWNER : private POOL_HEAP_LINK {
+ public:
+  POOL_HEAP_OWNER(const POOL_HEAP_OWNER&) = delete;
+  POOL_HEAP_OWNER& operator=(const POOL_HEAP_OWNER&) = delete;
+
+  // Whether the object is entered in a pool.
+  bool InPool() const { return previous != nullptr; }
+
+ protected:
+  POOL_HEAP_OWNER() = default;
+  // Virtual so that deleting an owner through its own class is sound for every class of owner.
+  virtual ~POOL_HEAP_OWNER() { LeavePool(); }
+
+  // Enters the object in the pool whose used bytes hold it; nothing when it is already entered
+  // or when no pool of this library holds it.
+  void EnterPool();
+  void LeavePool() {
+    if (previous != nullptr) Unlink();
+  }
+
+  virtual void ReleaseHeap() = 0;
+
+ private:
+  friend class POOL;
+
+  void Unlink() {
+    previous->next = next;
+    next->previous = previous;
+    previous = nullptr;
+    next = nullptr;
+  }
 };
 
 // Gives an object back to the pool named in its header; nothing when the header names no live

@@ -14,6 +14,7 @@ uint16_t REGEXP::Compile(const char* pattern, bool ignoreCase) {
   CLocaleScope scope;
   const int error = regcomp(&compiled_, pattern, REG_EXTENDED | (ignoreCase ? REG_ICASE : 0));
   state_ = error == 0 ? kCompiled : static_cast<uint16_t>(~static_cast<uint16_t>(error));
+  if (state_ == kCompiled) EnterPool();
   return state_;
 }
 

@@ -8,14 +8,19 @@
 
 #include "foundation/pool.h"
 
-class REGEXP : public NEW_VIA_POOL {
+// The compiled expression holds heap memory of the library's; an expression that lies in a pool
+// frees it when the pool gives the object back unreleased.
+class REGEXP : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   static constexpr uint16_t kNotCompiled = 0xFFFF;
   static constexpr uint16_t kCompiled = 0;
 
   REGEXP() = default;
   REGEXP(const char* pattern, bool ignoreCase) { Compile(pattern, ignoreCase); }
-  ~REGEXP() { Release(); }
+  ~REGEXP() override {
+    LeavePool();
+    Release();
+  }
   REGEXP(const REGEXP&) = delete;
   REGEXP& operator=(const REGEXP&) = delete;
 
@@ -30,6 +35,7 @@ class REGEXP : public NEW_VIA_POOL {
 
  private:
   void Release();
+  void ReleaseHeap() override { Release(); }
 
   // Held in the object itself (in its pool) rather than in a separate pool block, which would not
   // be aligned for the library's structure.

@@ -9,9 +9,12 @@
 #include "build_variant.h"
 #include "datamodel/array_fields.h"
 #include "datamodel/field_paths.h"
+#include "datamodel/mem_blob_data.h"
 #include "tests/datamodel/list_record_fixture.h"
 #include "tests/datamodel/schema_fixture.h"
 #include "tests/support/expect_fatal.h"
+#include "tests/support/heap_in_use.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -638,6 +641,72 @@ table T
         factory->CreateField(info, nullptr);
       },
       "No row storage for list Items");
+}
+
+// A record given back without its destructors (its pool dropped, or its first object given back)
+// takes the heap memory of its lists with it: the heap block of row pointers, the growth pools
+// with the rows in them, the spare row's pool, the lists inside rows and the memo values' private
+// pools. The heap is checked where the build can count it; LeakSanitizer checks the rest at exit.
+TEST(ListFieldStorageTest, ARecordGivenBackWithoutDestructorsLeavesNoHeapMemory) {
+  constexpr const char* kSource = R"(
+table T
+  list Groups
+    aggregate Group
+      alpha Name max=10
+      memo Note size=1000
+      list Members
+        digits Member max=3
+)";
+  ScratchDirectory scratch;
+  for (const bool destroyPool : {false, true}) {
+    SCOPED_TRACE(destroyPool ? "pool destroyed" : "stack release");
+    // The second round is the one measured: the first settles the pool table's own blocks.
+    for (int round = 0; round < 2; ++round) {
+      const auto beforePool = HeapInUse();
+      POOL* pool = new POOL(400000);
+      auto* blobs = new (pool) MEM_BLOB_DATA_INTERFACE_FACTORY();
+      auto* lists = new (pool) MEM_LIST_DATA_INTERFACE_FACTORY(nullptr, nullptr);
+      auto* factory = new (pool) STANDARD_SCHEMA_FACTORY(blobs, lists, pool);
+      lists->SetSchemaFactory(factory);
+      SCHEMA_FIELD_INFO* info = LoadSource(pool, kSource);
+      ASSERT_NE(info, nullptr);
+      const auto before = HeapInUse();
+      SCHEMA_FIELD* root = factory->CreateField(info, nullptr);
+      auto* groups = static_cast<SCHEMA_LIST_FIELD*>(ChildField(root, "Groups"));
+      // Two growths of the outer storage, one of each inner one.
+      for (int g = 0; g < 14; ++g) {
+        ASSERT_EQ(groups->AppendRow(), 0);
+        SCHEMA_FIELD* row = groups->CurrentElement();
+        SetChild(row, "Name", std::string(1, static_cast<char>('a' + g)).c_str());
+        SetChild(row, "Note", std::string(300, static_cast<char>('a' + g)).c_str());
+        auto* members = static_cast<SCHEMA_LIST_FIELD*>(Child(row, "Members"));
+        for (int m = 0; m < 8; ++m) {
+          ASSERT_EQ(members->AppendRow(), 0);
+          ASSERT_EQ(members->CurrentElement()->SetText(std::to_string(m).c_str()), 0);
+          ASSERT_EQ(members->SaveRow(), 0);
+        }
+        ASSERT_EQ(groups->SaveRow(), 0);
+      }
+      // An edit of a stored row, which the newer build takes into the spare row first.
+      ASSERT_EQ(groups->First(), 0);
+      SetChild(groups->CurrentElement(), "Name", "edited");
+      ASSERT_EQ(groups->SaveRow(), 0);
+      ASSERT_EQ(static_cast<MEM_LIST_DATA_INTERFACE*>(groups->Storage())->Capacity(), 19);
+      if (destroyPool) {
+        delete pool;
+        if (round == 1) {
+          EXPECT_EQ(HeapInUse(), beforePool);
+        }
+      } else {
+        delete blobs;
+        EXPECT_EQ(pool->Used(), 0);
+        if (round == 1) {
+          EXPECT_EQ(HeapInUse(), before);
+        }
+        delete pool;
+      }
+    }
+  }
 }
 
 }  // namespace

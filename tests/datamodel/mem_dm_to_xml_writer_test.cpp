@@ -17,6 +17,7 @@
 #include "foundation/pool.h"
 #include "tests/datamodel/list_record_fixture.h"
 #include "tests/datamodel/record_fixture.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -253,6 +254,25 @@ TEST(MemDmToXmlWriterTest, LargeMemoAndBlobStreamedThroughATemporaryFile) {
     EXPECT_EQ(
         WriteXml(record->GetRootField()),
         "<Rec>\r\n<Notes>" + memoText + "</Notes>\r\n<Data>" + digits + "</Data>\r\n</Rec>\r\n");
+  }
+}
+
+// A writer dropped with its pool (a run never stopped) leaves no heap memory: the window of its
+// XML file and the pool of its field writer's temporary file go with it. The file stays on disk.
+TEST(MemDmToXmlWriterTest, AWriterDroppedWithItsPoolLeavesNoHeapMemory) {
+  TEST_MEM_RECORD record(kScalarSource);
+  SetBytes(record.Field("Notes"), std::string(kXmlValueBufferSize + 1, 'n'));
+  // The second round is the one measured: the first settles the pool table's own blocks.
+  for (int round = 0; round < 2; ++round) {
+    const auto before = HeapInUse();
+    POOL* pool = new POOL(8192);
+    (new (pool) TEST_XML_RECORD_WRITER<>(kOutputFile, 1))->Write(record->GetRootField());
+    EXPECT_EQ(TemporaryFiles().size(), 1u);
+    delete pool;
+    if (round == 1) {
+      EXPECT_EQ(HeapInUse(), before);
+    }
+    for (const std::string& name : TemporaryFiles()) FileDelete(name.c_str());
   }
 }
 

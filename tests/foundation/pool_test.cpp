@@ -3,9 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "foundation/bin_cache.h"
+#include "foundation/btree.h"
+#include "foundation/file_layer.h"
+#include "foundation/lru_cache.h"
+#include "foundation/regexp.h"
+#include "foundation/text_cache.h"
 #include "tests/support/expect_fatal.h"
+#include "tests/support/heap_in_use.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -16,6 +28,64 @@ struct Blob : NEW_VIA_POOL {
 struct Small : NEW_VIA_POOL {
   explicit Small(int v) : value(v) {}
   int value;
+};
+
+using Log = std::vector<std::string>;
+
+// A heap block owned by an object, and what happens to it written down.
+class HeapHolder : public NEW_VIA_POOL, public POOL_HEAP_OWNER {
+ public:
+  HeapHolder(Log* log, const char* name, bool enter = true)
+      : log_(log), name_(name), block_(std::malloc(32)) {
+    if (enter) EnterPool();
+  }
+  ~HeapHolder() override {
+    LeavePool();
+    std::free(block_);
+    log_->push_back(name_ + " destroyed");
+  }
+  using POOL_HEAP_OWNER::EnterPool;
+
+ private:
+  void ReleaseHeap() override {
+    std::free(block_);
+    block_ = nullptr;
+    log_->push_back(name_ + " released");
+  }
+
+  Log* log_;
+  std::string name_;
+  void* block_;
+};
+
+// An owner of a heap pool that holds an owner of its own.
+class PoolHolder : public NEW_VIA_POOL, public POOL_HEAP_OWNER {
+ public:
+  explicit PoolHolder(Log* log) : log_(log), own_(new POOL(256)) {
+    new (own_) HeapHolder(log, "nested");
+    EnterPool();
+  }
+  ~PoolHolder() override {
+    LeavePool();
+    delete own_;
+  }
+
+ private:
+  void ReleaseHeap() override {
+    delete own_;
+    own_ = nullptr;
+    log_->push_back("pool holder released");
+  }
+
+  Log* log_;
+  POOL* own_;
+};
+
+// An owner that is a member of an object made in the pool.
+struct Member : NEW_VIA_POOL {
+  explicit Member(Log* log) : holder(log, "member") {}
+  int before = 0;
+  HeapHolder holder;
 };
 
 TEST(PoolTest, ThousandAndSixteenByteObjectFillsAKilobytePool) {
@@ -167,6 +237,139 @@ TEST(PoolTest, ObjectsMadeOutsideTheirPoolAreFatal) {
   POOL pool(8);
   void* empty = pool.AllocObject(0);
   EXPECT_EQ(PoolOf(empty), &pool);
+}
+
+// Objects given back without their destructors take the heap memory they own with them, the
+// highest first; an owner whose destructor ran, or one below the bytes given back, is left alone.
+TEST(PoolHeapOwnerTest, TheBytesGivenBackTakeTheirOwnersHeapMemory) {
+  Log log;
+  POOL pool(4096);
+  Small* first = new (&pool) Small(1);
+  auto* a = new (&pool) HeapHolder(&log, "a");
+  const int32_t mark = pool.Used();
+  new (&pool) HeapHolder(&log, "b");
+  new (&pool) Small(2);
+  new (&pool) HeapHolder(&log, "c");
+  auto* d = new (&pool) HeapHolder(&log, "d");
+  EXPECT_TRUE(a->InPool());
+  delete d;
+  EXPECT_EQ(log, (Log{"d destroyed"}));
+  pool.ReleaseTo(mark);
+  EXPECT_EQ(log, (Log{"d destroyed", "c released", "b released"}));
+  // A stack release of an earlier object, as a family is given back through its first object.
+  delete first;
+  EXPECT_EQ(log, (Log{"d destroyed", "c released", "b released", "a released"}));
+  EXPECT_EQ(pool.Used(), 0);
+  // Nothing is left to release twice.
+  new (&pool) Small(3);
+  pool.ReleaseTo(0);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST(PoolHeapOwnerTest, ADestroyedPoolReleasesEveryOwnerInAddressOrder) {
+  Log log;
+  {
+    POOL pool(4096);
+    auto* low = new (&pool) HeapHolder(&log, "low", false);
+    new (&pool) HeapHolder(&log, "high");
+    // Entered after an owner above it: the list stays in address order.
+    low->EnterPool();
+    new (&pool) Member(&log);
+    new (&pool) PoolHolder(&log);
+    EXPECT_TRUE(low->InPool());
+  }
+  EXPECT_EQ(log, (Log{"nested released", "pool holder released", "member released",
+                      "high released", "low released"}));
+  // Outside every pool nothing is entered, and the destructor alone frees.
+  log.clear();
+  {
+    HeapHolder local(&log, "local");
+    EXPECT_FALSE(local.InPool());
+  }
+  EXPECT_EQ(log, (Log{"local destroyed"}));
+}
+
+// The foundation's objects that hold heap memory, dropped with their pool unclosed: by a stack
+// release of an earlier object and by the pool's destruction. The heap is checked where the
+// build can count it; LeakSanitizer checks the rest at exit.
+TEST(PoolHeapOwnerTest, FoundationObjectsDroppedUnclosedLeaveNoHeapMemory) {
+  ScratchDirectory directory;
+  POOL setup(1 << 16);
+  ASSERT_EQ(BTREE::Create(&setup, "t.idx", 256, 0, kCacheStandardFlags), 0);
+  {
+    BTREE tree(&setup, "t.idx", kOpenUpdate, 3, kCacheStandardFlags);
+    for (int i = 0; i < 200; ++i) tree.Insert(("key" + std::to_string(i)).c_str(), i, 0);
+  }
+  ScratchDirectory::WriteFile("c.bin", std::string(2000, 'x'));
+  struct CACHE_MEMBER : NEW_VIA_POOL {
+    int before = 0;
+    BIN_CACHE cache{"c.bin", kOpenRead, 512, nullptr, kCacheStandardFlags};
+  };
+  struct CASE {
+    const char* what;
+    // Makes the object in the pool and answers the file handle to close, or -1.
+    std::function<int32_t(POOL*)> make;
+  };
+  const CASE cases[] = {
+      {"a B-tree held whole",
+       [](POOL* pool) {
+         BTREE* tree = new (pool) BTREE(pool, "t.idx", kOpenRead, 3, kCacheStandardFlags);
+         EXPECT_TRUE(tree->HoldsWholeFile());
+         EXPECT_EQ(tree->Find("key42", 1, nullptr), 0);
+         return tree->Cache()->Handle();
+       }},
+      {"a B-tree read in frames",
+       [](POOL* pool) {
+         BTREE* tree = new (pool) BTREE(pool, "t.idx", kOpenUpdate, 3, kCacheStandardFlags);
+         EXPECT_EQ(tree->Find("key42", 1, nullptr), 0);
+         return tree->Cache()->Handle();
+       }},
+      {"a block cache with its slots on the heap",
+       [](POOL* pool) {
+         auto* cache = new (pool) LRU_CACHE("t.idx", kOpenRead, 256, 4, nullptr, 1);
+         unsigned char block[256];
+         EXPECT_EQ(cache->ReadRecord(block, 1), 1);
+         return cache->Handle();
+       }},
+      {"a text cache with its window on the heap",
+       [](POOL* pool) {
+         return (new (pool) TEXT_CACHE("c.bin", kOpenRead, 512, nullptr, 1))->Handle();
+       }},
+      {"a cache that is a member of an object in the pool",
+       [](POOL* pool) { return (new (pool) CACHE_MEMBER)->cache.Handle(); }},
+      {"a compiled expression",
+       [](POOL* pool) {
+         EXPECT_TRUE((new (pool) REGEXP("[a-z]+[0-9]*", true))->Match("Key42"));
+         return int32_t{-1};
+       }},
+  };
+  for (const CASE& c : cases) {
+    for (const bool destroyPool : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (destroyPool ? ", pool destroyed" : ", stack release"));
+      // The second round is the one measured: the first settles the pool table's own blocks.
+      for (int round = 0; round < 2; ++round) {
+        const auto beforePool = HeapInUse();
+        POOL* pool = new POOL(1 << 20);
+        Small* first = new (pool) Small(0);
+        const auto before = HeapInUse();
+        const int32_t handle = c.make(pool);
+        if (handle >= 0) FileClose(handle);
+        if (destroyPool) {
+          delete pool;
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), beforePool);
+          }
+        } else {
+          delete first;
+          EXPECT_EQ(pool->Used(), 0);
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), before);
+          }
+          delete pool;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
