@@ -59,11 +59,6 @@ bool StartsWith849(SCHEMA_FIELD* field) {
   return std::strncmp(TextOrEmpty(text.Text()), "849", 3) == 0;
 }
 
-// Valued, neither inappropriate nor unknown.
-bool HasKnownValue(SCHEMA_FIELD* field) {
-  return field->IsValued() != 0 && field->IsInappropriate() == 0 && field->IsUnknown() == 0;
-}
-
 bool NotFailed(SCHEMA_FIELD* field) { return IsFieldFailed(field) == 0; }
 
 // A field is compared as a number or a date only while it holds a value: a blank, unknown or
@@ -89,7 +84,7 @@ int16_t QRV_WARNING_CHECKS_RUNNER::EvaluateValueToken(SCHEMA_FIELD* field, const
   } else if (Is(token, "<Not Applicable>")) {
     holds = field->IsInappropriate() != 0 && NotFailed(field);
   } else if (Is(token, "<Not Blank>")) {
-    holds = HasKnownValue(field);
+    holds = HasKnownValue(field) != 0;
   } else if (Is(token, "<Not Biu =1>")) {
     holds = field->IsInappropriate() == 0;
   } else if (Is(token, "<Not Biu =2>")) {
@@ -110,7 +105,7 @@ int16_t QRV_WARNING_CHECKS_RUNNER::EvaluatePairToken(SCHEMA_FIELD* field, const 
   if (Is(token, "<Blank>")) {
     holds = field->IsBlank() != 0 && field->IsModified() == 0 && NotFailed(field);
   } else if (Is(token, "<Not Blank>")) {
-    holds = HasKnownValue(field) && NotFailed(field);
+    holds = HasKnownValue(field) != 0 && NotFailed(field);
   } else if (Is(token, "<Not Biu =1>")) {
     holds = field->IsInappropriate() == 0;
   } else if (Is(token, "<Not Biu =2>")) {
@@ -268,7 +263,7 @@ void QRV_WARNING_CHECKS_RUNNER::CheckIntegerRangeTable() {
     const auto highest = static_cast<uint16_t>(RuleNumber(highestColumn));
     SCHEMA_FIELD* field = RuleField(fieldName_);
     ForEachListItem(listName_, [&] {
-      if (!HasKnownValue(field)) return;
+      if (HasKnownValue(field) == 0) return;
       const int32_t value = field->GetLong();
       if (value < lowest || value > highest) ReportRuleRow(fieldName_, messageText_);
     });
