@@ -6,6 +6,8 @@
 
 #include "datamodel/schema_field_info.h"
 #include "engine/engine_frame.h"
+#include "engine/qrv_predot_checker_file_flags.h"
+#include "engine/qrv_schema_message_handler.h"
 #include "foundation/bounded_text.h"
 #include "foundation/csv_reader.h"
 #include "foundation/fatal_error.h"
@@ -61,11 +63,12 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
       new (recordPool_) AS_TEXT_READER(record_, MakeDataFilePath("ASTEXT.IDX", path), kOpenRead);
   record_->SetAsTextReader(displayTexts_);
   menuIndex_ = new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
-  // TODO(warning-checks): make QRV_WARNING_CHECKS_RUNNER (record_, recordStore_,
-  // complaintHandler_) here, in this pool, between the menu index and the aggregate checks.
+  warningChecks_ = new (pool) QRV_WARNING_CHECKS_RUNNER(record_, recordStore_, complaintHandler_);
   aggregateChecks_ = new (pool) QRV_AGGREGATE_CHECKS_RUNNER(record_, aggregateStore_);
-  // TODO(warning-checks): give the aggregate checks the per-file flags of a QRV_PREDOT_CHECKER
-  // on record_ (AttachPredotFlags), made in this pool right here.
+  // Right after the aggregate checks, which delete it before anything else of theirs. It lends
+  // them the warning checks' predot checker rather than a second one on the same file.
+  aggregateChecks_->AttachPredotFlags(
+      new (pool) QRV_PREDOT_CHECKER_FILE_FLAGS(warningChecks_->PredotChecker()));
   ruleNumbers_ =
       new (pool) SXREF(MakeDataFilePath("RULEID.IDX", path), kCachedBlocks, kOpenRead, 0);
   LoadListLimits();
@@ -74,7 +77,7 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
 QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
   delete ruleNumbers_;
   delete aggregateChecks_;
-  // TODO(warning-checks): destroy the warning checks runner here.
+  delete warningChecks_;
   delete menuIndex_;
   record_->SetAsTextReader(nullptr);
   delete displayTexts_;
@@ -83,10 +86,9 @@ QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {
-  // TODO(warning-checks): before any other check, load the record's countries into the country
-  // context and map the complaints the complaint handler kept while the record was read.
+  MapReadComplaints();
   CheckMenuValues();
-  // TODO(warning-checks): QRV_WARNING_CHECKS_RUNNER::RunChecks here.
+  warningChecks_->RunChecks();
   CheckListSizes();
   aggregateChecks_->CheckRecord();
   return 0;
@@ -94,7 +96,13 @@ int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {
 
 void QRV_VALIDATOR_PROCESSOR::SetCodingEdition(const char* edition) {
   CopyBounded(codingEdition_, GivenText(edition), kEditionLength);
-  // TODO(warning-checks): pass the edition on with QRV_WARNING_CHECKS_RUNNER::SetCodingEdition.
+  warningChecks_->SetCodingEdition(codingEdition_);
+}
+
+void QRV_VALIDATOR_PROCESSOR::MapReadComplaints() {
+  // A complaint's number depends on the countries of its own record.
+  warningChecks_->LoadRecordCountries();
+  if (complaintHandler_ != nullptr) complaintHandler_->MapPendingComplaints();
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {

@@ -10,6 +10,7 @@
 #include "datamodel/schema_repeating_field.h"
 #include "engine/qrv_aggregate_checks_runner.h"
 #include "engine/qrv_message_processor.h"
+#include "engine/qrv_warning_checks_runner.h"
 #include "foundation/message_handler.h"
 #include "foundation/pool.h"
 #include "foundation/sxref.h"
@@ -35,17 +36,24 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   static constexpr const char* kListSizeMessage = "Too many items";
 
   // Made in the run's pool after the stores and the complaint handler, none of which it owns.
-  // Loads NTDS.KRZ with NTDS.IDX into a pool of its own and opens ASTEXT.IDX, INMENU.IDX and
-  // RULEID.IDX from DataPath; a missing or damaged one ends the process.
+  // Loads NTDS.KRZ with NTDS.IDX into a pool of its own, opens ASTEXT.IDX, INMENU.IDX and
+  // RULEID.IDX from DataPath and makes the warning checks (with the rule files) and the
+  // aggregate checks; a missing or damaged file ends the process. The complaint handler (or
+  // none) gets the warning checks' country context.
   QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore, QRV_MESSAGE_PROCESSOR* aggregateStore,
                           QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler);
   ~QRV_VALIDATOR_PROCESSOR();
   QRV_VALIDATOR_PROCESSOR(const QRV_VALIDATOR_PROCESSOR&) = delete;
   QRV_VALIDATOR_PROCESSOR& operator=(const QRV_VALIDATOR_PROCESSOR&) = delete;
 
-  // Every check of the current record, always in this order: menu values, the warning checks,
-  // list sizes, the aggregate checks (which do nothing unless active). 0.
+  // Every check of the current record, always in this order: its read complaints mapped, menu
+  // values, the warning checks, list sizes, the aggregate checks (which do nothing unless
+  // active). 0.
   int16_t ValidateRecord(int32_t recordNumber);
+  // The record's countries into the country context, then the complaints kept while it was read
+  // mapped into messages: the first step of ValidateRecord, and all a run does for a record that
+  // ended in a read or XML error.
+  void MapReadComplaints();
   // The coding edition of the file being read (two letters; "CA" is the Canadian edition,
   // anything else the US one), kept for the warning checks.
   void SetCodingEdition(const char* edition);
@@ -62,6 +70,7 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   int16_t CheckListSize(SCHEMA_REPEATING_FIELD* list, const char* path, uint32_t maximum);
 
   KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* Record() const { return record_; }
+  QRV_WARNING_CHECKS_RUNNER* WarningChecks() const { return warningChecks_; }
   QRV_AGGREGATE_CHECKS_RUNNER* AggregateChecks() const { return aggregateChecks_; }
   QRV_MESSAGE_PROCESSOR* RecordStore() const { return recordStore_; }
 
@@ -80,6 +89,7 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   POOL* recordPool_ = nullptr;
   KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* record_ = nullptr;
   SXREF* menuIndex_ = nullptr;
+  QRV_WARNING_CHECKS_RUNNER* warningChecks_ = nullptr;
   QRV_AGGREGATE_CHECKS_RUNNER* aggregateChecks_ = nullptr;
   SXREF* ruleNumbers_ = nullptr;
   char codingEdition_[3] = "";
