@@ -12,6 +12,7 @@
 #include "foundation/csv_reader.h"
 #include "foundation/fatal_error.h"
 #include "foundation/file_layer.h"
+#include "foundation/text_buffer.h"
 #include "foundation/text_utilities.h"
 
 namespace {
@@ -105,15 +106,20 @@ void QRV_VALIDATOR_PROCESSOR::MapReadComplaints() {
   if (complaintHandler_ != nullptr) complaintHandler_->MapPendingComplaints();
 }
 
-int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
-  int16_t result = 0;
+void QRV_VALIDATOR_PROCESSOR::LoadMenuChecks() {
+  // The index, the schema and the record's fields stay as they are for the whole run: walked and
+  // resolved once, at the first record, where the walk would first meet a key the record lacks.
+  menuChecksLoaded_ = true;
   char key[kTextSize];
   char value[kTextSize];
-  char path[2 * kTextSize + 4];
   for (int16_t found = menuIndex_->FindFirst(key, sizeof key, value, sizeof value, ""); found == 0;
        found = menuIndex_->FindNext(key, sizeof key, value, sizeof value)) {
+    MENU_CHECK check;
+    check.ruleKey = key;
     if (!StartsWithIgnoringCase(value, kListPrefix)) {
-      if (CheckMenuField(key) < 0) result = -1;
+      check.path = key;
+      check.field = record_->GetField(key);
+      menuChecks_.push_back(std::move(check));
       continue;
     }
     const char* listName = std::strlen(value) > kListNameOffset ? value + kListNameOffset : "";
@@ -122,15 +128,69 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
     if (type != kTypeList && type != kTypeListArray) {
       FatalError("Menu field %s names no list (%s)", key, listName);
     }
-    auto* list = static_cast<SCHEMA_REPEATING_FIELD*>(field);
-    std::snprintf(path, sizeof path, "%s[].%s", listName, key);
-    const int32_t rows = list->Count();
+    check.list = static_cast<SCHEMA_REPEATING_FIELD*>(field);
+    check.path = std::string(listName) + "[]." + key;
+    // The list's current-row field: one object that holds each row in turn.
+    check.field = record_->GetField(check.path.c_str());
+    menuChecks_.push_back(std::move(check));
+  }
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
+  if (!menuChecksLoaded_) LoadMenuChecks();
+  int16_t result = 0;
+  for (size_t index = 0; index < menuChecks_.size(); ++index) {
+    const MENU_CHECK& check = menuChecks_[index];
+    if (check.list == nullptr) {
+      if (CheckMenuEntry(index) < 0) result = -1;
+      continue;
+    }
+    const int32_t rows = check.list->Count();
     for (int32_t row = 0; row < rows; ++row) {
-      list->Goto(row);
-      if (CheckMenuValue(path, key) < 0) result = -1;
+      check.list->Goto(row);
+      if (CheckMenuEntry(index) < 0) result = -1;
     }
   }
   return result;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuEntry(size_t index) {
+  const MENU_CHECK& check = menuChecks_[index];
+  if (check.field->IsValued() == 0 || HasDisplayText(index, check.field)) return 0;
+  ReportMenuValue(check.path.c_str(), check.ruleKey.c_str());
+  return -1;
+}
+
+bool QRV_VALIDATOR_PROCESSOR::HasDisplayText(size_t index, SCHEMA_FIELD* field) {
+  // The answer depends only on the field's menu and its value text, both fixed for the field:
+  // each value of a menu field is looked up once. A text that fills the buffer may have been
+  // cut, and the memory stays bounded however many distinct values a file holds.
+  char value[kTextSize];
+  EXTERNAL_BUFFER text(value, sizeof value);
+  field->GetText(text);
+  const size_t length = std::strlen(value);
+  const bool cacheable = length + 1 < sizeof value;
+  std::string key;
+  if (cacheable) {
+    key = std::to_string(index);
+    key += ':';
+    key.append(value, length);
+    const auto known = displayTextFound_.find(key);
+    if (known != displayTextFound_.end()) return known->second;
+  }
+  char displayText[kTextSize];
+  const bool found = record_->GetStringProperty(field, "AsText", displayText, sizeof displayText) >= 0;
+  if (cacheable && displayTextFound_.size() < kMaxKnownDisplayTexts) {
+    displayTextFound_.emplace(std::move(key), found);
+  }
+  return found;
+}
+
+void QRV_VALIDATOR_PROCESSOR::ReportMenuValue(const char* path, const char* ruleKey) {
+  char rule[kTextSize];
+  const uint32_t number =
+      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
+  recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ruleKey) {
@@ -138,10 +198,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ru
   if (field->IsValued() == 0) return 0;
   char text[kTextSize];
   if (record_->GetStringProperty(field, "AsText", text, sizeof text) >= 0) return 0;
-  char rule[kTextSize];
-  const uint32_t number =
-      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
-  recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
+  ReportMenuValue(path, ruleKey);
   return -1;
 }
 
@@ -161,6 +218,12 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
     }
     TrimLine(limit.path, kTrimBothEnds);
     limit.maximum = LeadingNumber(TrimLine(maximum, kTrimBothEnds));
+    // Resolved once: a path names the same field object for every record.
+    SCHEMA_FIELD* field = record_->FindField(limit.path);
+    const uint16_t type = field != nullptr ? field->GetType() : 0;
+    limit.list = type == kTypeList || type == kTypeListArray
+                     ? static_cast<SCHEMA_REPEATING_FIELD*>(field)
+                     : nullptr;
     listLimits_.push_back(limit);
   }
   delete reader;
@@ -174,9 +237,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
   }
   int16_t result = 0;
   for (const LIST_LIMIT& limit : listLimits_) {
-    SCHEMA_FIELD* field = record_->FindField(limit.path);
-    const uint16_t type = field != nullptr ? field->GetType() : 0;
-    if (field == nullptr || (type != kTypeList && type != kTypeListArray)) {
+    if (limit.list == nullptr) {
       if (handler != nullptr) {
         handler->Info(
             "Could not check list size for '%s'. Field is not valid or is not a list field\n",
@@ -185,7 +246,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
       result = -1;
       continue;
     }
-    if (CheckListSize(static_cast<SCHEMA_REPEATING_FIELD*>(field), limit.path, limit.maximum) < 0) {
+    if (CheckListSize(limit.list, limit.path, limit.maximum) < 0) {
       result = -1;
     }
   }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datamodel/as_text_reader.h"
@@ -29,7 +31,7 @@ class QRV_SCHEMA_MESSAGE_HANDLER;
 //   column 1   the most rows it may hold, decimal
 //
 // Keys, values and columns are read into 256-byte buffers. The limits are read once, when the
-// processor is made, and applied to every record.
+// processor is made, and the menu index at the first record; both are applied to every record.
 class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
  public:
   static constexpr const char* kMenuMessage = "Value is not a valid menu option";
@@ -78,9 +80,24 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   struct LIST_LIMIT {
     char path[256];
     uint32_t maximum;
+    // The list or list-array of the path, or none.
+    SCHEMA_REPEATING_FIELD* list;
   };
+  // One entry of INMENU.IDX, in its key order.
+  struct MENU_CHECK {
+    std::string ruleKey;
+    // The messages' tag, "list[].key" for a field of a list's rows.
+    std::string path;
+    SCHEMA_FIELD* field = nullptr;
+    SCHEMA_REPEATING_FIELD* list = nullptr;
+  };
+  static constexpr size_t kMaxKnownDisplayTexts = 4096;
 
   void LoadListLimits();
+  void LoadMenuChecks();
+  int16_t CheckMenuEntry(size_t index);
+  bool HasDisplayText(size_t index, SCHEMA_FIELD* field);
+  void ReportMenuValue(const char* path, const char* ruleKey);
 
   QRV_MESSAGE_PROCESSOR* recordStore_;
   QRV_MESSAGE_PROCESSOR* aggregateStore_;
@@ -96,4 +113,8 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   char listLimitsPath_[kEngineFilePathSize] = "";
   bool listLimitsFound_ = false;
   std::vector<LIST_LIMIT> listLimits_;
+  bool menuChecksLoaded_ = false;
+  std::vector<MENU_CHECK> menuChecks_;
+  // Whether a value of a menu check has a display text, by "check index:value text".
+  std::unordered_map<std::string, bool> displayTextFound_;
 };
