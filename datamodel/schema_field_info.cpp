@@ -48,9 +48,13 @@ bool SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(const POOL* pool, size_t objectSize
 
 int16_t SCHEMA_FIELD_INFO_CONTAINER::FindChild(const char* text) const {
   const char* wanted = text != nullptr ? text : "";
+  // Every element a record reader meets and every path a rule names is looked up here: the first
+  // characters are compared before the call, which passes over nearly every other child.
+  const char first = wanted[0];
   for (uint16_t i = 0; i < childCount; ++i) {
     if (children[i] == nullptr) continue;
-    if (std::strcmp(children[i]->Name(), wanted) == 0) {
+    const char* name = children[i]->Name();
+    if (name[0] == first && std::strcmp(name, wanted) == 0) {
       // A position beyond the 16-bit signed range cannot be answered; such a child counts as
       // absent.
       return i <= INT16_MAX ? static_cast<int16_t>(i) : -1;
