@@ -163,27 +163,38 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuEntry(size_t index) {
 
 bool QRV_VALIDATOR_PROCESSOR::HasDisplayText(size_t index, SCHEMA_FIELD* field) {
   // The answer depends only on the field's menu and its value text, both fixed for the field:
-  // each value of a menu field is looked up once. A text that fills the buffer may have been
-  // cut, and the memory stays bounded however many distinct values a file holds.
+  // each value of a menu field is looked up once. An integer's text is its decimal value, so the
+  // value itself is the key; a text that fills the buffer may have been cut and is not kept, and
+  // the memory stays bounded however many distinct values a file holds.
+  const uint16_t type = field->GetType();
+  if (type == kTypeByte || type == kTypeShort || type == kTypeLong) {
+    const uint64_t key = (uint64_t{index} << 32) | static_cast<uint32_t>(field->GetLong());
+    const auto known = integerDisplayTextFound_.find(key);
+    if (known != integerDisplayTextFound_.end()) return known->second;
+    const bool found = LookUpDisplayText(field);
+    if (integerDisplayTextFound_.size() < kMaxKnownDisplayTexts) {
+      integerDisplayTextFound_.emplace(key, found);
+    }
+    return found;
+  }
   char value[kTextSize];
   EXTERNAL_BUFFER text(value, sizeof value);
   field->GetText(text);
   const size_t length = std::strlen(value);
-  const bool cacheable = length + 1 < sizeof value;
-  std::string key;
-  if (cacheable) {
-    key = std::to_string(index);
-    key += ':';
-    key.append(value, length);
-    const auto known = displayTextFound_.find(key);
-    if (known != displayTextFound_.end()) return known->second;
-  }
-  char displayText[kTextSize];
-  const bool found = record_->GetStringProperty(field, "AsText", displayText, sizeof displayText) >= 0;
-  if (cacheable && displayTextFound_.size() < kMaxKnownDisplayTexts) {
-    displayTextFound_.emplace(std::move(key), found);
-  }
+  if (length + 1 >= sizeof value) return LookUpDisplayText(field);
+  std::string key = std::to_string(index);
+  key += ':';
+  key.append(value, length);
+  const auto known = displayTextFound_.find(key);
+  if (known != displayTextFound_.end()) return known->second;
+  const bool found = LookUpDisplayText(field);
+  if (displayTextFound_.size() < kMaxKnownDisplayTexts) displayTextFound_.emplace(key, found);
   return found;
+}
+
+bool QRV_VALIDATOR_PROCESSOR::LookUpDisplayText(SCHEMA_FIELD* field) {
+  char displayText[kTextSize];
+  return record_->GetStringProperty(field, "AsText", displayText, sizeof displayText) >= 0;
 }
 
 void QRV_VALIDATOR_PROCESSOR::ReportMenuValue(const char* path, const char* ruleKey) {

@@ -97,6 +97,8 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   void LoadMenuChecks();
   int16_t CheckMenuEntry(size_t index);
   bool HasDisplayText(size_t index, SCHEMA_FIELD* field);
+  // The record's "AsText" property of the field is found.
+  bool LookUpDisplayText(SCHEMA_FIELD* field);
   void ReportMenuValue(const char* path, const char* ruleKey);
 
   QRV_MESSAGE_PROCESSOR* recordStore_;
@@ -115,6 +117,8 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   std::vector<LIST_LIMIT> listLimits_;
   bool menuChecksLoaded_ = false;
   std::vector<MENU_CHECK> menuChecks_;
-  // Whether a value of a menu check has a display text, by "check index:value text".
+  // Whether a value of a menu check has a display text: by the check's index and the integer
+  // value, or by "check index:value text".
+  std::unordered_map<uint64_t, bool> integerDisplayTextFound_;
   std::unordered_map<std::string, bool> displayTextFound_;
 };

@@ -81,8 +81,8 @@ TEST_F(ValidatorProcessorTest, WarningChecksAndThePredotFlagsOfTheAggregateCheck
                    "records report AIS Version 2005 only"}));
 }
 
-// A value without a display text is reported under its path with RULEID.IDX's number; a field
-// without a value is never judged.
+// A value without a display text is reported under its path with RULEID.IDX's number, in every
+// record that holds it; a field without a value is never judged.
 TEST_F(ValidatorProcessorTest, MenuChecksOfPlainFields) {
   struct CASE {
     const char* value;
@@ -93,6 +93,9 @@ TEST_F(ValidatorProcessorTest, MenuChecksOfPlainFields) {
       {"", {}},
       {"?", {}},
       {"/", {}},
+      // Answered again for a value judged before.
+      {"9", {"1|1101|Sex|Value is not a valid menu option"}},
+      {"2", {}},
   };
   SAMPLE_RUN run;
   for (const CASE& c : cases) {
