@@ -262,7 +262,7 @@ SUBMISSION WriteSubmission(const std::string& path, int64_t minimumBytes) {
   return file;
 }
 
-// --- Measurements ---------------------------------------------------------------------------------
+// --- Measurements --------------------------------------------------------------------------------
 
 struct RESULT {
   double seconds = 0;

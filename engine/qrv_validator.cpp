@@ -177,7 +177,7 @@ uint16_t QRV_VALIDATOR::CountFieldMessages(const char* fieldName) {
     char text[kTextSize];
     if (recordStore_->GetEntry(index, nullptr, 0, nullptr, tag, sizeof tag, text, sizeof text) ==
             0 &&
-        std::strcmp(tag, fieldName) == 0) {
+        std::strcmp(tag, fieldName) == 0 && count < UINT16_MAX) {
       ++count;
     }
   }

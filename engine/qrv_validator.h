@@ -73,7 +73,7 @@ class QRV_VALIDATOR : public NEW_VIA_POOL {
   uint32_t CountMessages(uint16_t type) const;
   int16_t GetMessageEntry(uint32_t index, uint32_t* type, uint32_t unused, uint32_t* number,
                           char* tag, uint16_t tagSize, char* text, uint16_t textSize);
-  // Messages whose tag is exactly the name (case-sensitive).
+  // Messages whose tag is exactly the name (case-sensitive), held at 65,535.
   uint16_t CountFieldMessages(const char* fieldName);
   // The text of the field at the path into the buffer: 0, or -1 with the buffer untouched.
   int16_t GetFieldValue(const char* path, char* buffer, uint16_t size);

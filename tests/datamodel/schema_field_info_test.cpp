@@ -38,7 +38,8 @@ TEST(SchemaFieldInfoTest, FindChildInAnyOrderAndWithRepeatedNames) {
     std::vector<const char*> names;
     std::vector<std::pair<const char*, int16_t>> lookups;
   } cases[] = {
-      {{"A", "B", "C", "D"}, {{"C", 2}, {"D", 3}, {"A", 0}, {"B", 1}, {"C", 2}, {"X", -1}, {"D", 3}}},
+      {{"A", "B", "C", "D"},
+       {{"C", 2}, {"D", 3}, {"A", 0}, {"B", 1}, {"C", 2}, {"X", -1}, {"D", 3}}},
       {{"A", "B", "A", "C"}, {{"B", 1}, {"A", 0}, {"C", 3}, {"A", 0}}},
   };
   for (const CASE& c : cases) {

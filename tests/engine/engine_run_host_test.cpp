@@ -34,7 +34,7 @@ constexpr uint16_t kAllTypes = 4;
 constexpr const char* kMenuText = "Value is not a valid menu option";
 constexpr const char* kListSizeText = "Too many items";
 
-// --- NTDS XML documents ---------------------------------------------------------------------------
+// --- NTDS XML documents --------------------------------------------------------------------------
 
 // A record of the sample schema: its identity, an invalid Sex (one menu message) and more fields.
 std::string Record(const std::string& patient, const std::string& more = "",
@@ -69,7 +69,7 @@ const std::string kLongDiagnosis =
 const std::string kMenuSex = "1|1101|Sex|Value is not a valid menu option";
 const std::string kBadHomeStateMessage = "1|201|HomeState|Invalid value (US only)";
 
-// --- Reading the run through the exports ------------------------------------------------------------
+// --- Reading the run through the exports ---------------------------------------------------------
 
 // Every message of the current record as "type|number|tag|text".
 TEXTS Messages(const ENGINE_EXPORTS& api) {
@@ -145,7 +145,7 @@ std::vector<STEP> ReadAll(const ENGINE_EXPORTS& api) {
   return steps;
 }
 
-// --- The CSV log ------------------------------------------------------------------------------------
+// --- The CSV log ---------------------------------------------------------------------------------
 
 // The log's rows as Python's csv module reads them, every field sent back in hexadecimal.
 constexpr const char* kPythonCsvRows = R"(
@@ -204,7 +204,7 @@ ROW AggregateRow(const char* tag, const char* type, const char* number, const ch
   return {"9999999999", "9999999999", "99999", tag, type, number, text};
 }
 
-// --- The fixture --------------------------------------------------------------------------------------
+// --- The fixture ---------------------------------------------------------------------------------
 
 // One engine library, initialised on the sample data with a temporary directory of its own, in a
 // scratch directory made current.
@@ -497,7 +497,9 @@ TEST_P(EngineRunTest, InMemoryRecordValidatedTwice) {
   MEM_DM_SCHEMA* record = Api().NtdsSchema();
   ASSERT_NE(record, nullptr);
   SCHEMA* schema = NtdsSchemaInterface(record);
-  for (const auto& [path, value] : {std::pair{"PatientId", "M1"}, {"Sex", "9"}, {"Ethnicity", "1"}}) {
+  const std::pair<const char*, const char*> values[] = {
+      {"PatientId", "M1"}, {"Sex", "9"}, {"Ethnicity", "1"}};
+  for (const auto& [path, value] : values) {
     EXPECT_EQ(schema->SetFieldText(schema->GetFieldIndexByName(path), value), 0) << path;
   }
   std::vector<TEXTS> runs;
