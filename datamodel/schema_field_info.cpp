@@ -46,11 +46,31 @@ bool SCHEMA_FIELD_INFO_CONTAINER::FitsInPool(const POOL* pool, size_t objectSize
   return used <= static_cast<uint64_t>(pool->Size());
 }
 
-int16_t SCHEMA_FIELD_INFO_CONTAINER::FindChild(const char* text) const {
-  const char* wanted = text != nullptr ? text : "";
+bool SCHEMA_FIELD_INFO_CONTAINER::ChildNamesUnique() const {
   for (uint16_t i = 0; i < childCount; ++i) {
     if (children[i] == nullptr) continue;
-    if (std::strcmp(children[i]->Name(), wanted) == 0) {
+    const char* name = children[i]->Name();
+    for (uint16_t j = 0; j < i; ++j) {
+      if (children[j] == nullptr) continue;
+      const char* other = children[j]->Name();
+      if (other[0] == name[0] && std::strcmp(other, name) == 0) return false;
+    }
+  }
+  return true;
+}
+
+int16_t SCHEMA_FIELD_INFO_CONTAINER::FindChild(const char* text) const {
+  const char* wanted = text != nullptr ? text : "";
+  if (namesUnique_ < 0) namesUnique_ = ChildNamesUnique() ? 1 : 0;
+  const uint16_t start = namesUnique_ != 0 && searchStart_ < childCount ? searchStart_ : 0;
+  // The first characters are compared before the call, which passes over nearly every child.
+  const char first = wanted[0];
+  uint16_t i = start;
+  for (uint32_t step = 0; step < childCount; ++step, i = i + 1u < childCount ? i + 1 : 0) {
+    if (children[i] == nullptr) continue;
+    const char* name = children[i]->Name();
+    if (name[0] == first && std::strcmp(name, wanted) == 0) {
+      searchStart_ = static_cast<uint16_t>(i + 1);
       // A position beyond the 16-bit signed range cannot be answered; such a child counts as
       // absent.
       return i <= INT16_MAX ? static_cast<int16_t>(i) : -1;

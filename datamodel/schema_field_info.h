@@ -238,7 +238,8 @@ class SCHEMA_FIELD_INFO_CONTAINER : public SCHEMA_FIELD_INFO {
   static bool FitsInPool(const POOL* pool, size_t objectSize, uint16_t count);
 
   // The first child whose name equals the text exactly, or -1; empty slots are passed over and
-  // a child without a name compares as the empty text.
+  // a child without a name compares as the empty text. The slots must all be filled before the
+  // first lookup: it judges once whether the names are unique.
   int16_t FindChild(const char* text) const;
   SCHEMA_FIELD_INFO* Child(uint16_t index) const {
     return index < childCount ? children[index] : nullptr;
@@ -246,6 +247,15 @@ class SCHEMA_FIELD_INFO_CONTAINER : public SCHEMA_FIELD_INFO {
 
   uint16_t childCount;
   SCHEMA_FIELD_INFO** children = nullptr;
+
+ private:
+  bool ChildNamesUnique() const;
+
+  // Records name their fields in the order of the schema, so a search that starts behind the
+  // last child found mostly ends at once. It may start there only when no two children share a
+  // name (then any match is the first): -1 not judged yet, 0 no, 1 yes.
+  mutable int8_t namesUnique_ = -1;
+  mutable uint16_t searchStart_ = 0;
 };
 
 class SCHEMA_LINK_FIELD_INFO : public SCHEMA_FIELD_INFO_CONTAINER {

@@ -9,6 +9,7 @@
 #include "foundation/file_layer.h"
 #include "foundation/message_handler.h"
 #include "foundation/text_utilities.h"
+#include "foundation/xml_parse_manager.h"
 #include "serialization/mem_dm_serializer.h"
 
 POOL* SessionPool = nullptr;
@@ -47,6 +48,8 @@ void EngineProcessDetach() {
   CurrentValidator = nullptr;
   delete SessionPool;
   SessionPool = nullptr;
+  // The syntax checker's shared tables, which no run uses any more: built again by the next load.
+  ReleaseXmlParseTables();
   DeleteDefaultMessageHandler();
   TermFileSystem();
   delete FilePool;

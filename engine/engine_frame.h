@@ -36,8 +36,8 @@ extern const char* const RequiredDataFiles[];
 // What the library's load and unload do, in this order: the global pool, the file pool, the file
 // layer, the message handler (the debug log when lcl\debug.flg exists), the session pool, and in
 // the build that carries it the record serializer's entry; the unload releases them in reverse
-// order. Objects left in the session pool (a run never stopped)
-// are dropped with it, their destructors not run.
+// order, with the syntax checker's shared tables after the session pool. Objects left in the
+// session pool (a run never stopped) are dropped with it, their destructors not run.
 void EngineProcessAttach();
 void EngineProcessDetach();
 

@@ -323,8 +323,12 @@ int16_t QRV_BASE_MEM_DM_POPULATER::StoreFieldValue(SCHEMA_FIELD* field) {
 
 int16_t QRV_BASE_MEM_DM_POPULATER::StoreTimeValue(SCHEMA_FIELD* field) {
   buffer_[dataLength_] = 0;
-  const bool shortForm = shortTime_->Match(buffer_);
-  const bool timeForm = shortForm || compactTime_->Match(buffer_) || longTime_->Match(buffer_);
+  // Each form matches whole texts of one length only (hh:mm 5, hhmmss 6, hh:mm:ss 8): a value,
+  // and every record holds many, is tried against the one form its length allows.
+  const size_t length = std::strlen(buffer_);
+  const bool shortForm = length == 5 && shortTime_->Match(buffer_);
+  const bool timeForm = shortForm || (length == 6 && compactTime_->Match(buffer_)) ||
+                        (length == 8 && longTime_->Match(buffer_));
   // hh:mm is five characters: the seconds always fit behind it.
   if (shortForm) std::strcat(buffer_, ":00");
   if (field->SetText(buffer_) < 0) {

@@ -6,10 +6,13 @@
 
 #include "datamodel/schema_field_info.h"
 #include "engine/engine_frame.h"
+#include "engine/qrv_predot_checker_file_flags.h"
+#include "engine/qrv_schema_message_handler.h"
 #include "foundation/bounded_text.h"
 #include "foundation/csv_reader.h"
 #include "foundation/fatal_error.h"
 #include "foundation/file_layer.h"
+#include "foundation/text_buffer.h"
 #include "foundation/text_utilities.h"
 
 namespace {
@@ -61,11 +64,12 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
       new (recordPool_) AS_TEXT_READER(record_, MakeDataFilePath("ASTEXT.IDX", path), kOpenRead);
   record_->SetAsTextReader(displayTexts_);
   menuIndex_ = new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
-  // TODO(warning-checks): make QRV_WARNING_CHECKS_RUNNER (record_, recordStore_,
-  // complaintHandler_) here, in this pool, between the menu index and the aggregate checks.
+  warningChecks_ = new (pool) QRV_WARNING_CHECKS_RUNNER(record_, recordStore_, complaintHandler_);
   aggregateChecks_ = new (pool) QRV_AGGREGATE_CHECKS_RUNNER(record_, aggregateStore_);
-  // TODO(warning-checks): give the aggregate checks the per-file flags of a QRV_PREDOT_CHECKER
-  // on record_ (AttachPredotFlags), made in this pool right here.
+  // Right after the aggregate checks, which delete it before anything else of theirs. It lends
+  // them the warning checks' predot checker rather than a second one on the same file.
+  aggregateChecks_->AttachPredotFlags(
+      new (pool) QRV_PREDOT_CHECKER_FILE_FLAGS(warningChecks_->PredotChecker()));
   ruleNumbers_ =
       new (pool) SXREF(MakeDataFilePath("RULEID.IDX", path), kCachedBlocks, kOpenRead, 0);
   LoadListLimits();
@@ -74,7 +78,7 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
 QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
   delete ruleNumbers_;
   delete aggregateChecks_;
-  // TODO(warning-checks): destroy the warning checks runner here.
+  delete warningChecks_;
   delete menuIndex_;
   record_->SetAsTextReader(nullptr);
   delete displayTexts_;
@@ -83,10 +87,9 @@ QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {
-  // TODO(warning-checks): before any other check, load the record's countries into the country
-  // context and map the complaints the complaint handler kept while the record was read.
+  MapReadComplaints();
   CheckMenuValues();
-  // TODO(warning-checks): QRV_WARNING_CHECKS_RUNNER::RunChecks here.
+  warningChecks_->RunChecks();
   CheckListSizes();
   aggregateChecks_->CheckRecord();
   return 0;
@@ -94,18 +97,29 @@ int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {
 
 void QRV_VALIDATOR_PROCESSOR::SetCodingEdition(const char* edition) {
   CopyBounded(codingEdition_, GivenText(edition), kEditionLength);
-  // TODO(warning-checks): pass the edition on with QRV_WARNING_CHECKS_RUNNER::SetCodingEdition.
+  warningChecks_->SetCodingEdition(codingEdition_);
 }
 
-int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
-  int16_t result = 0;
+void QRV_VALIDATOR_PROCESSOR::MapReadComplaints() {
+  // A complaint's number depends on the countries of its own record.
+  warningChecks_->LoadRecordCountries();
+  if (complaintHandler_ != nullptr) complaintHandler_->MapPendingComplaints();
+}
+
+void QRV_VALIDATOR_PROCESSOR::LoadMenuChecks() {
+  // The index, the schema and the record's fields stay as they are for the whole run: walked and
+  // resolved once, at the first record, where the walk would first meet a key the record lacks.
+  menuChecksLoaded_ = true;
   char key[kTextSize];
   char value[kTextSize];
-  char path[2 * kTextSize + 4];
   for (int16_t found = menuIndex_->FindFirst(key, sizeof key, value, sizeof value, ""); found == 0;
        found = menuIndex_->FindNext(key, sizeof key, value, sizeof value)) {
+    MENU_CHECK check;
+    check.ruleKey = key;
     if (!StartsWithIgnoringCase(value, kListPrefix)) {
-      if (CheckMenuField(key) < 0) result = -1;
+      check.path = key;
+      check.field = record_->GetField(key);
+      menuChecks_.push_back(std::move(check));
       continue;
     }
     const char* listName = std::strlen(value) > kListNameOffset ? value + kListNameOffset : "";
@@ -114,15 +128,80 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
     if (type != kTypeList && type != kTypeListArray) {
       FatalError("Menu field %s names no list (%s)", key, listName);
     }
-    auto* list = static_cast<SCHEMA_REPEATING_FIELD*>(field);
-    std::snprintf(path, sizeof path, "%s[].%s", listName, key);
-    const int32_t rows = list->Count();
+    check.list = static_cast<SCHEMA_REPEATING_FIELD*>(field);
+    check.path = std::string(listName) + "[]." + key;
+    // The list's current-row field: one object that holds each row in turn.
+    check.field = record_->GetField(check.path.c_str());
+    menuChecks_.push_back(std::move(check));
+  }
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValues() {
+  if (!menuChecksLoaded_) LoadMenuChecks();
+  int16_t result = 0;
+  for (size_t index = 0; index < menuChecks_.size(); ++index) {
+    const MENU_CHECK& check = menuChecks_[index];
+    if (check.list == nullptr) {
+      if (CheckMenuEntry(index) < 0) result = -1;
+      continue;
+    }
+    const int32_t rows = check.list->Count();
     for (int32_t row = 0; row < rows; ++row) {
-      list->Goto(row);
-      if (CheckMenuValue(path, key) < 0) result = -1;
+      check.list->Goto(row);
+      if (CheckMenuEntry(index) < 0) result = -1;
     }
   }
   return result;
+}
+
+int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuEntry(size_t index) {
+  const MENU_CHECK& check = menuChecks_[index];
+  if (check.field->IsValued() == 0 || HasDisplayText(index, check.field)) return 0;
+  ReportMenuValue(check.path.c_str(), check.ruleKey.c_str());
+  return -1;
+}
+
+bool QRV_VALIDATOR_PROCESSOR::HasDisplayText(size_t index, SCHEMA_FIELD* field) {
+  // The answer depends only on the field's menu and its value text, both fixed for the field:
+  // each value of a menu field is looked up once. An integer's text is its decimal value, so the
+  // value itself is the key; a text that fills the buffer may have been cut and is not kept, and
+  // the memory stays bounded however many distinct values a file holds.
+  const uint16_t type = field->GetType();
+  if (type == kTypeByte || type == kTypeShort || type == kTypeLong) {
+    const uint64_t key = (uint64_t{index} << 32) | static_cast<uint32_t>(field->GetLong());
+    const auto known = integerDisplayTextFound_.find(key);
+    if (known != integerDisplayTextFound_.end()) return known->second;
+    const bool found = LookUpDisplayText(field);
+    if (integerDisplayTextFound_.size() < kMaxKnownDisplayTexts) {
+      integerDisplayTextFound_.emplace(key, found);
+    }
+    return found;
+  }
+  char value[kTextSize];
+  EXTERNAL_BUFFER text(value, sizeof value);
+  field->GetText(text);
+  const size_t length = std::strlen(value);
+  if (length + 1 >= sizeof value) return LookUpDisplayText(field);
+  std::string key = std::to_string(index);
+  key += ':';
+  key.append(value, length);
+  const auto known = displayTextFound_.find(key);
+  if (known != displayTextFound_.end()) return known->second;
+  const bool found = LookUpDisplayText(field);
+  if (displayTextFound_.size() < kMaxKnownDisplayTexts) displayTextFound_.emplace(key, found);
+  return found;
+}
+
+bool QRV_VALIDATOR_PROCESSOR::LookUpDisplayText(SCHEMA_FIELD* field) {
+  char displayText[kTextSize];
+  return record_->GetStringProperty(field, "AsText", displayText, sizeof displayText) >= 0;
+}
+
+void QRV_VALIDATOR_PROCESSOR::ReportMenuValue(const char* path, const char* ruleKey) {
+  char rule[kTextSize];
+  const uint32_t number =
+      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
+  recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ruleKey) {
@@ -130,10 +209,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ru
   if (field->IsValued() == 0) return 0;
   char text[kTextSize];
   if (record_->GetStringProperty(field, "AsText", text, sizeof text) >= 0) return 0;
-  char rule[kTextSize];
-  const uint32_t number =
-      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
-  recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
+  ReportMenuValue(path, ruleKey);
   return -1;
 }
 
@@ -153,6 +229,12 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
     }
     TrimLine(limit.path, kTrimBothEnds);
     limit.maximum = LeadingNumber(TrimLine(maximum, kTrimBothEnds));
+    // Resolved once: a path names the same field object for every record.
+    SCHEMA_FIELD* field = record_->FindField(limit.path);
+    const uint16_t type = field != nullptr ? field->GetType() : 0;
+    limit.list = type == kTypeList || type == kTypeListArray
+                     ? static_cast<SCHEMA_REPEATING_FIELD*>(field)
+                     : nullptr;
     listLimits_.push_back(limit);
   }
   delete reader;
@@ -166,9 +248,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
   }
   int16_t result = 0;
   for (const LIST_LIMIT& limit : listLimits_) {
-    SCHEMA_FIELD* field = record_->FindField(limit.path);
-    const uint16_t type = field != nullptr ? field->GetType() : 0;
-    if (field == nullptr || (type != kTypeList && type != kTypeListArray)) {
+    if (limit.list == nullptr) {
       if (handler != nullptr) {
         handler->Info(
             "Could not check list size for '%s'. Field is not valid or is not a list field\n",
@@ -177,7 +257,7 @@ int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
       result = -1;
       continue;
     }
-    if (CheckListSize(static_cast<SCHEMA_REPEATING_FIELD*>(field), limit.path, limit.maximum) < 0) {
+    if (CheckListSize(limit.list, limit.path, limit.maximum) < 0) {
       result = -1;
     }
   }

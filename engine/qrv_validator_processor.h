@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datamodel/as_text_reader.h"
@@ -10,6 +12,7 @@
 #include "datamodel/schema_repeating_field.h"
 #include "engine/qrv_aggregate_checks_runner.h"
 #include "engine/qrv_message_processor.h"
+#include "engine/qrv_warning_checks_runner.h"
 #include "foundation/message_handler.h"
 #include "foundation/pool.h"
 #include "foundation/sxref.h"
@@ -28,24 +31,31 @@ class QRV_SCHEMA_MESSAGE_HANDLER;
 //   column 1   the most rows it may hold, decimal
 //
 // Keys, values and columns are read into 256-byte buffers. The limits are read once, when the
-// processor is made, and applied to every record.
+// processor is made, and the menu index at the first record; both are applied to every record.
 class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
  public:
   static constexpr const char* kMenuMessage = "Value is not a valid menu option";
   static constexpr const char* kListSizeMessage = "Too many items";
 
   // Made in the run's pool after the stores and the complaint handler, none of which it owns.
-  // Loads NTDS.KRZ with NTDS.IDX into a pool of its own and opens ASTEXT.IDX, INMENU.IDX and
-  // RULEID.IDX from DataPath; a missing or damaged one ends the process.
+  // Loads NTDS.KRZ with NTDS.IDX into a pool of its own, opens ASTEXT.IDX, INMENU.IDX and
+  // RULEID.IDX from DataPath and makes the warning checks (with the rule files) and the
+  // aggregate checks; a missing or damaged file ends the process. The complaint handler (or
+  // none) gets the warning checks' country context.
   QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore, QRV_MESSAGE_PROCESSOR* aggregateStore,
                           QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler);
   ~QRV_VALIDATOR_PROCESSOR();
   QRV_VALIDATOR_PROCESSOR(const QRV_VALIDATOR_PROCESSOR&) = delete;
   QRV_VALIDATOR_PROCESSOR& operator=(const QRV_VALIDATOR_PROCESSOR&) = delete;
 
-  // Every check of the current record, always in this order: menu values, the warning checks,
-  // list sizes, the aggregate checks (which do nothing unless active). 0.
+  // Every check of the current record, always in this order: its read complaints mapped, menu
+  // values, the warning checks, list sizes, the aggregate checks (which do nothing unless
+  // active). 0.
   int16_t ValidateRecord(int32_t recordNumber);
+  // The record's countries into the country context, then the complaints kept while it was read
+  // mapped into messages: the first step of ValidateRecord, and all a run does for a record that
+  // ended in a read or XML error.
+  void MapReadComplaints();
   // The coding edition of the file being read (two letters; "CA" is the Canadian edition,
   // anything else the US one), kept for the warning checks.
   void SetCodingEdition(const char* edition);
@@ -62,6 +72,7 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   int16_t CheckListSize(SCHEMA_REPEATING_FIELD* list, const char* path, uint32_t maximum);
 
   KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* Record() const { return record_; }
+  QRV_WARNING_CHECKS_RUNNER* WarningChecks() const { return warningChecks_; }
   QRV_AGGREGATE_CHECKS_RUNNER* AggregateChecks() const { return aggregateChecks_; }
   QRV_MESSAGE_PROCESSOR* RecordStore() const { return recordStore_; }
 
@@ -69,9 +80,26 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   struct LIST_LIMIT {
     char path[256];
     uint32_t maximum;
+    // The list or list-array of the path, or none.
+    SCHEMA_REPEATING_FIELD* list;
   };
+  // One entry of INMENU.IDX, in its key order.
+  struct MENU_CHECK {
+    std::string ruleKey;
+    // The messages' tag, "list[].key" for a field of a list's rows.
+    std::string path;
+    SCHEMA_FIELD* field = nullptr;
+    SCHEMA_REPEATING_FIELD* list = nullptr;
+  };
+  static constexpr size_t kMaxKnownDisplayTexts = 4096;
 
   void LoadListLimits();
+  void LoadMenuChecks();
+  int16_t CheckMenuEntry(size_t index);
+  bool HasDisplayText(size_t index, SCHEMA_FIELD* field);
+  // The record's "AsText" property of the field is found.
+  bool LookUpDisplayText(SCHEMA_FIELD* field);
+  void ReportMenuValue(const char* path, const char* ruleKey);
 
   QRV_MESSAGE_PROCESSOR* recordStore_;
   QRV_MESSAGE_PROCESSOR* aggregateStore_;
@@ -80,10 +108,17 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   POOL* recordPool_ = nullptr;
   KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT* record_ = nullptr;
   SXREF* menuIndex_ = nullptr;
+  QRV_WARNING_CHECKS_RUNNER* warningChecks_ = nullptr;
   QRV_AGGREGATE_CHECKS_RUNNER* aggregateChecks_ = nullptr;
   SXREF* ruleNumbers_ = nullptr;
   char codingEdition_[3] = "";
   char listLimitsPath_[kEngineFilePathSize] = "";
   bool listLimitsFound_ = false;
   std::vector<LIST_LIMIT> listLimits_;
+  bool menuChecksLoaded_ = false;
+  std::vector<MENU_CHECK> menuChecks_;
+  // Whether a value of a menu check has a display text: by the check's index and the integer
+  // value, or by "check index:value text".
+  std::unordered_map<uint64_t, bool> integerDisplayTextFound_;
+  std::unordered_map<std::string, bool> displayTextFound_;
 };

@@ -34,7 +34,9 @@
 class QRV_XML_TO_MANY_MEM_DMS : public QRV_BASE_XML_TO_MEM_DM_HANDLER {
  public:
   static constexpr uint32_t kChunkSize = 4096;
-  static constexpr uint32_t kInputWindow = 512;
+  // Eight chunks: the input is read in one system call per 32 KB rather than per 512 bytes, the
+  // chunks handed to the parser staying those of 4,096 bytes.
+  static constexpr uint32_t kInputWindow = 8 * kChunkSize;
   static constexpr const char* kRecordsElement = "NtdsRecords";
 
   // Made in the run's pool after the record processor; the populater is made after it, on the

@@ -275,6 +275,7 @@ void BTREE::ReadBlockChecked(unsigned char* buffer, int32_t block) {
 void BTREE::WriteBlock(const unsigned char* buffer, int32_t block) {
   cache_->WriteRecord(buffer, block);
   nodes_->Written(block);
+  untouchedSinceClear_ = 0;
 }
 
 void BTREE::WriteNode(int32_t block, unsigned char* node, int32_t used) {
@@ -574,12 +575,17 @@ void BTREE::Replace(const char* key, int32_t index, int16_t mode) {
 
 void BTREE::Clear() {
   if (notOpen_ != 0) return;
-  cache_->ChangeSize(0);
-  std::memset(header_, 0, static_cast<size_t>(blockSize_));
-  PutU16(header_, static_cast<uint32_t>(blockSize_));
-  PutU16(header_ + 2, static_cast<uint32_t>(maxKey_));
-  PutU32(header_ + 8, kCheckWordBase);
-  WriteBlock(header_, 0);
+  // Nothing written since the last Clear: the file is that empty tree already. Per-record stores
+  // are cleared for every record, and most records put nothing in most of them.
+  if (untouchedSinceClear_ == 0) {
+    cache_->ChangeSize(0);
+    std::memset(header_, 0, static_cast<size_t>(blockSize_));
+    PutU16(header_, static_cast<uint32_t>(blockSize_));
+    PutU16(header_ + 2, static_cast<uint32_t>(maxKey_));
+    PutU32(header_ + 8, kCheckWordBase);
+    WriteBlock(header_, 0);
+    untouchedSinceClear_ = 1;
+  }
   nodes_->ForgetAll();
   firstFree_ = 0;
   for (int16_t i = 0; i < indexCount_; ++i) roots_[i] = 0;

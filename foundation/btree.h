@@ -167,4 +167,6 @@ class BTREE : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
   int16_t depth_ = -1;
   int32_t state_ = kBeforeFirst;
   int16_t headerChanged_ = 0;
+  // 1 from a Clear until the next block is written.
+  int16_t untouchedSinceClear_ = 0;
 };

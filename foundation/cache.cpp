@@ -105,6 +105,7 @@ void CACHE::ResetWindow() {
     return;
   }
   length_ = bytes / recordSize_;
+  diskLength_ = length_;
 }
 
 int16_t CACHE::Load(int32_t record) {
@@ -180,6 +181,7 @@ int16_t CACHE::Flush() {
     written = FileWrite(handle_, buffer_ + low, static_cast<uint32_t>(bytes));
   }
   if (written != bytes) return IoFailure("flush");
+  NoteWrittenUpTo(static_cast<int32_t>((offset + bytes) / recordSize_));
   return 0;
 }
 
@@ -220,13 +222,30 @@ int16_t CACHE::Dump() {
 }
 
 int16_t CACHE::ChangeSize(int32_t records) {
+  // A file that dies with its owner (SkipDeviceFlush) has no other writer, so the cache knows its
+  // length on disk: nothing is written back past the new end, a file already of that length is
+  // not cut again and the length is not measured afresh. A run clears such files for every
+  // record, and what a record put in them has mostly never left the cache.
+  const bool knownLength = !deviceFlush_ && isDisk_ && handle_ >= 0 && records >= 0;
+  if (knownLength && dirtyHigh_ >= 0 && first_ + dirtyLow_ / recordSize_ >= records) {
+    ClearDirty();
+  }
   int16_t result = Dump();
   const int64_t bytes = int64_t{records} * recordSize_;
-  if (records < 0 || bytes > INT32_MAX || FileChangeSize(handle_, static_cast<int32_t>(bytes)) < 0) {
+  const bool sizeKept = knownLength && result >= 0 && error_ == 0 && diskLength_ == records;
+  if (records < 0 || bytes > INT32_MAX ||
+      (!sizeKept && FileChangeSize(handle_, static_cast<int32_t>(bytes)) < 0)) {
     result = IoFailure("chsize");
   }
   error_ = 0;
-  ResetWindow();
+  if (knownLength && result >= 0) {
+    last_ = -1;
+    ClearDirty();
+    length_ = records;
+    diskLength_ = records;
+  } else {
+    ResetWindow();
+  }
   return error_ != 0 ? -1 : result;
 }
 

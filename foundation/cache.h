@@ -70,6 +70,10 @@ class CACHE : public DELETE_VIA_POOL, protected POOL_HEAP_OWNER {
     dirtyHigh_ = -1;
   }
   bool IsDiskFile() const { return isDisk_; }
+  // The file on disk reaches at least to this record now.
+  void NoteWrittenUpTo(int32_t endRecord) {
+    if (endRecord > diskLength_) diskLength_ = endRecord;
+  }
 
   static constexpr int32_t kNoDirtyLow = 2147483647;
   static constexpr int32_t kLastRecord = 2147483647;
@@ -82,6 +86,8 @@ class CACHE : public DELETE_VIA_POOL, protected POOL_HEAP_OWNER {
   int32_t first_ = 0;
   int32_t last_ = -1;
   int32_t length_ = 0;
+  // The records on disk, as far as this cache's own writes tell (kept for ChangeSize).
+  int32_t diskLength_ = 0;
   uint8_t writeOnly_ = 0;
   uint8_t readOnly_ = 0;
   uint8_t flags_;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "foundation/bounded_text.h"
 #include "foundation/text_utilities.h"
@@ -91,6 +93,29 @@ int16_t PutFormatted(const char* text, int length, char* buffer, uint32_t size) 
   }
   std::memcpy(buffer, text, static_cast<size_t>(length) + 1);
   return 0;
+}
+
+// Appends "%0*u" of the value (width digits at least) and answers the new end. The compact
+// forms are written for every date and time a record reads, where a call of the formatter
+// would cost more than the rest of the conversion.
+char* AppendPadded(char* out, unsigned value, int width) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int pad = count; pad < width; ++pad) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+// The fields as "%0Nu" each, one after the other; the length of the text.
+int FormatPadded(char* text, std::initializer_list<std::pair<unsigned, int>> fields) {
+  char* end = text;
+  for (const auto& [value, width] : fields) end = AppendPadded(end, value, width);
+  *end = 0;
+  return static_cast<int>(end - text);
 }
 
 // The time of day of a serial in whole seconds; carried is set when it rounded up to the next day.
@@ -336,8 +361,7 @@ int16_t FormatCompactDate(double serial, char* buffer, uint32_t size) {
   uint16_t year, month, day;
   if (DecodeDate(serial, year, month, day) != 0) return FailFormat(buffer, size);
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned{year},
-                                   unsigned{month}, unsigned{day});
+  const int length = FormatPadded(text, {{year, 4}, {month, 2}, {day, 2}});
   return PutFormatted(text, length, buffer, size);
 }
 
@@ -347,8 +371,7 @@ int16_t FormatCompactTime(double serial, char* buffer, uint32_t size) {
   bool carried;
   TimeOfDay(serial, hour, minute, second, carried);
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%02u%02u%02u", unsigned{hour},
-                                   unsigned{minute}, unsigned{second});
+  const int length = FormatPadded(text, {{hour, 2}, {minute, 2}, {second, 2}});
   return PutFormatted(text, length, buffer, size);
 }
 
@@ -362,9 +385,8 @@ int16_t FormatCompactDateTime(double serial, char* buffer, uint32_t size) {
     return FailFormat(buffer, size);
   }
   char text[48];
-  const int length =
-      std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", unsigned{year}, unsigned{month},
-                    unsigned{day}, unsigned{hour}, unsigned{minute}, unsigned{second});
+  const int length = FormatPadded(
+      text, {{year, 4}, {month, 2}, {day, 2}, {hour, 2}, {minute, 2}, {second, 2}});
   return PutFormatted(text, length, buffer, size);
 }
 

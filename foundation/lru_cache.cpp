@@ -68,6 +68,7 @@ int16_t LRU_CACHE::WriteSlot(SLOT& slot) {
       FileWriteAt(handle_, static_cast<int32_t>(offset), slot.buffer, recordSize_) != recordSize_) {
     return IoFailure("FlushBlock");
   }
+  NoteWrittenUpTo(slot.block + 1);
   return 0;
 }
 
@@ -124,6 +125,12 @@ int16_t LRU_CACHE::WriteRecord(const void* buffer, int32_t block) {
 }
 
 int16_t LRU_CACHE::ChangeSize(int32_t blocks) {
+  // As in the base: blocks past the new end of a file that dies with its owner are not written.
+  if (!deviceFlush_) {
+    for (uint16_t i = 0; i < slotCount_; ++i) {
+      if (slots_[i].block >= blocks) slots_[i].dirty = 0;
+    }
+  }
   const int16_t result = CACHE::ChangeSize(blocks);
   ForgetSlots();
   return result;

@@ -15,19 +15,27 @@
 
 namespace {
 
-// The lexer's character classes and the grammar's LALR(1) table, built on first use and never
-// destroyed: a library's unload routine may end a parse after the exit-time destructors ran.
+// The lexer's character classes and the grammar's LALR(1) table, built on first use and kept
+// until ReleaseXmlParseTables: a library's unload routine may end a parse after the exit-time
+// destructors ran, so no static destructor may take them.
 struct XML_TABLES {
   XML_LEXER_TABLE lexer;
   std::unique_ptr<LALR_TABLE> parser = BuildCheckedLalrTable(MakeXmlGrammar());
 };
 
+const XML_TABLES* Tables = nullptr;
+
 const XML_TABLES& SharedTables() {
-  static const XML_TABLES* tables = new XML_TABLES;
-  return *tables;
+  if (Tables == nullptr) Tables = new XML_TABLES;
+  return *Tables;
 }
 
 }  // namespace
+
+void ReleaseXmlParseTables() {
+  delete Tables;
+  Tables = nullptr;
+}
 
 XML_PARSE_MANAGER::XML_PARSE_MANAGER(MESSAGE_HANDLER* messages)
     : lexerTable_(&SharedTables().lexer),

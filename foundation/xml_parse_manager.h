@@ -19,6 +19,11 @@ inline constexpr int16_t kXmlParseRunTimeError = -2;     // see XML_PARSE_EXCEPT
 inline constexpr int16_t kXmlParseOtherException = -3;   // any other exception, no message
 inline constexpr int16_t kXmlParseUnexpectedEnd = -4;    // the input ended inside the document
 
+// Gives back the tables every parse manager shares, which the next manager builds anew; no
+// manager may be left. A library that can be unloaded calls it as it is unloaded, so that no
+// load leaves its tables behind.
+void ReleaseXmlParseTables();
+
 class XML_PARSE_MANAGER : public NEW_VIA_POOL {
  public:
   // Takes both tables, which are built once per process, when the first manager is made, and

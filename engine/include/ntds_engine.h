@@ -53,7 +53,7 @@ NTDS_ENGINE_EXPORT int16_t StartValidatingNtdsFile(const char* xmlFile, uint16_t
  * later call). */
 NTDS_ENGINE_EXPORT int16_t ValidateNextNtdsRecord(void);
 
-/* 6. Ends the run and deletes its temporary files. */
+/* 6. Ends the run, whichever way it was started, and deletes its temporary files. */
 NTDS_ENGINE_EXPORT void StopValidatingNtdsFile(void);
 
 /* 7. Messages of the current record: type 0 counts all, 1 to 4 those of that type, any other
@@ -69,7 +69,8 @@ NTDS_ENGINE_EXPORT int16_t GetNtdsMessageEntry(uint32_t index, uint32_t* message
 /* 9. Validates a whole file and writes one CSV row per message to the log (seven columns:
  * FacilityId, PatientId, record number, tag, type, number, text; no header row). Answers the
  * number of records read, or the start's status (-1, -2). Sets *completed to 1 when the end of
- * the records was reached (never to 0: the caller presets it). */
+ * the records was reached (never to 0: the caller presets it). A run still open is stopped
+ * first, and none is left afterwards. */
 NTDS_ENGINE_EXPORT int32_t ValidateNtdsFile(const char* xmlFile, const char* logFile,
                                             uint32_t unused, int16_t* completed,
                                             uint16_t validationLevel);
@@ -98,14 +99,16 @@ NTDS_ENGINE_EXPORT MEM_DM_SCHEMA* NtdsSchema(void);
 /* 16. Writes the current record as XML to the file. */
 NTDS_ENGINE_EXPORT void GetNtdsSchemaXml(const char* xmlFile);
 
-/* 17. Starts a run on records the caller fills in memory: 0. */
+/* 17. Starts a run on records the caller fills in memory: 0. A start while a run is open stops
+ * the open run first. */
 NTDS_ENGINE_EXPORT int16_t StartMdmNtdsValidating(uint16_t validationLevel);
 
-/* 18. Ends the in-memory run. */
+/* 18. Ends the run, as StopValidatingNtdsFile. */
 NTDS_ENGINE_EXPORT void StopMdmNtdsValidating(void);
 
-/* 19. Validates a record of the system's own record classes (such as the one NtdsSchema hands
- * out): its root is copied into the run's record, then checked. 0 (-1 without a run). */
+/* 19. Validates a record of the system's own record classes: its root is copied into the run's
+ * record, then checked; the run's own record (the one NtdsSchema hands out) is checked as it
+ * stands. 0 (-1 without a run or without a record). */
 NTDS_ENGINE_EXPORT int16_t ValidateMdmNtdsRecord(MEM_DM_SCHEMA* record);
 
 /* 20. Clears the aggregate state and messages and switches the aggregate checks on. */

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/pool.h"
 
@@ -25,6 +27,32 @@ TEST(SchemaFieldInfoTest, FindChildMatchesWholeNameWithLetterCase) {
   // A child without a name compares as the empty text.
   EXPECT_EQ(table->FindChild(""), 1);
   delete table;
+  EXPECT_EQ(pool.Used(), 0);
+}
+
+// The search starts behind the last child found only where no name repeats; otherwise the first
+// of equal names is found whatever was looked up before.
+TEST(SchemaFieldInfoTest, FindChildInAnyOrderAndWithRepeatedNames) {
+  POOL pool(4096);
+  struct CASE {
+    std::vector<const char*> names;
+    std::vector<std::pair<const char*, int16_t>> lookups;
+  } cases[] = {
+      {{"A", "B", "C", "D"},
+       {{"C", 2}, {"D", 3}, {"A", 0}, {"B", 1}, {"C", 2}, {"X", -1}, {"D", 3}}},
+      {{"A", "B", "A", "C"}, {{"B", 1}, {"A", 0}, {"C", 3}, {"A", 0}}},
+  };
+  for (const CASE& c : cases) {
+    SCHEMA_TABLE_INFO* table =
+        new (&pool) SCHEMA_TABLE_INFO(static_cast<uint16_t>(c.names.size()));
+    for (uint16_t i = 0; i < c.names.size(); ++i) {
+      SCHEMA_BOOL_FIELD_INFO* child = new (&pool) SCHEMA_BOOL_FIELD_INFO(0);
+      child->SetName(c.names[i]);
+      table->children[i] = child;
+    }
+    for (const auto& [name, index] : c.lookups) EXPECT_EQ(table->FindChild(name), index) << name;
+    delete table;
+  }
   EXPECT_EQ(pool.Used(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,13 +30,14 @@ class ValidatorProcessorTest : public ENGINE_SAMPLE_TEST {
     StoreDirectory(DataPath, copy.c_str());
   }
 
-  // Validates the record as filled by fill, after the resets of a run.
+  // Validates the record as filled by fill, after the resets of a run: the messages of the
+  // processor's own checks.
   template <typename FILL>
   TEXTS Validate(SAMPLE_RUN& run, FILL fill) {
     run.BeginRecord();
     fill(run);
     EXPECT_EQ(run.Processor()->ValidateRecord(1), 0);
-    return run.RecordMessages();
+    return run.ProcessorMessages();
   }
 };
 
@@ -49,8 +51,38 @@ TEST_F(ValidatorProcessorTest, BuildsTheRecordOfTheSampleSchema) {
   EXPECT_STREQ(run.Processor()->CodingEdition(), "");
 }
 
-// A value without a display text is reported under its path with RULEID.IDX's number; a field
-// without a value is never judged.
+// The warning checks run with the record, take the file's edition, and lend the aggregate checks
+// their predot checker: 7004 for the record of a 1998 predot, and at the end of the file the
+// messages of two AIS versions, of both dictionaries and of 1998 predots beside version 6 alone.
+TEST_F(ValidatorProcessorTest, WarningChecksAndThePredotFlagsOfTheAggregateChecks) {
+  SAMPLE_RUN run;
+  run.Processor()->SetCodingEdition("CAN");
+  EXPECT_STREQ(run.Processor()->WarningChecks()->CountryContext().codingEdition, "CA");
+  run.Aggregates()->Start();
+  const char* const records[][2] = {{"1", "190202"}, {"6", "110202"}};
+  std::vector<bool> raised1998;
+  for (const auto& [version, predot] : records) {
+    run.BeginRecord();
+    run.Set("AisVersion", version);
+    run.AppendRow("AisCodes", {{"AisPredot", predot}});
+    EXPECT_EQ(run.Processor()->ValidateRecord(1), 0);
+    const TEXTS messages = run.RecordMessages();
+    raised1998.push_back(std::find(messages.begin(), messages.end(),
+                                   "2|7004|AisCodes[].AisPredot|AIS Predot Code is from the AIS "
+                                   "1998 dictionary") != messages.end());
+  }
+  EXPECT_EQ(raised1998, (std::vector<bool>{true, false}));
+  run.Aggregates()->Finish();
+  EXPECT_EQ(run.AggregateMessages(),
+            (TEXTS{"2|9904|AisVersion|The file holds records of more than one AIS Version",
+                   "2|9905|AisCodes[].AisPredot|The file holds AIS Predot Codes of both the AIS "
+                   "1998 and the AIS 2005 dictionary",
+                   "2|9907|AisCodes[].AisPredot|The file holds AIS 1998 Predot Codes while its "
+                   "records report AIS Version 2005 only"}));
+}
+
+// A value without a display text is reported under its path with RULEID.IDX's number, in every
+// record that holds it; a field without a value is never judged.
 TEST_F(ValidatorProcessorTest, MenuChecksOfPlainFields) {
   struct CASE {
     const char* value;
@@ -61,6 +93,9 @@ TEST_F(ValidatorProcessorTest, MenuChecksOfPlainFields) {
       {"", {}},
       {"?", {}},
       {"/", {}},
+      // Answered again for a value judged before.
+      {"9", {"1|1101|Sex|Value is not a valid menu option"}},
+      {"2", {}},
   };
   SAMPLE_RUN run;
   for (const CASE& c : cases) {

@@ -94,7 +94,7 @@ class XmlRecordReaderTest : public ENGINE_SAMPLE_TEST {
   static STEP Next(SAMPLE_RUN& run, QRV_XML_TO_MANY_MEM_DMS* reader) {
     run.BeginRecord();
     const int32_t validated = reader->RecordCount();
-    STEP step{reader->NextRecord(), "", run.RecordMessages()};
+    STEP step{reader->NextRecord(), "", run.ProcessorMessages()};
     if (reader->RecordCount() != validated) {
       const STANDARD_READ_BUFFER patient = run.Field("PatientId")->GetTextBuffer();
       step.patient = patient.Text();

@@ -74,6 +74,18 @@ void SAMPLE_RUN::BeginRecord() const {
   Record()->GetRootField()->SetModified(0);
 }
 
+std::vector<std::string> SAMPLE_RUN::ProcessorMessages() const {
+  std::vector<std::string> kept;
+  for (const std::string& message : RecordMessages()) {
+    const std::string text = message.substr(message.rfind('|') + 1);
+    if (text == QRV_VALIDATOR_PROCESSOR::kMenuMessage ||
+        text == QRV_VALIDATOR_PROCESSOR::kListSizeMessage) {
+      kept.push_back(message);
+    }
+  }
+  return kept;
+}
+
 std::vector<std::string> SAMPLE_RUN::Messages(QRV_MESSAGE_PROCESSOR* store) {
   std::vector<std::string> messages;
   for (uint32_t index = 1; index <= store->Total(); ++index) {

@@ -55,6 +55,8 @@ class SAMPLE_RUN {
   void BeginRecord() const;
   // The stored messages as "type|number|tag|text".
   std::vector<std::string> RecordMessages() const { return Messages(recordStore_); }
+  // Only those of the processor's own menu and list-size checks, whatever the rules add.
+  std::vector<std::string> ProcessorMessages() const;
   std::vector<std::string> AggregateMessages() const { return Messages(aggregateStore_); }
   static std::vector<std::string> Messages(QRV_MESSAGE_PROCESSOR* store);
 
