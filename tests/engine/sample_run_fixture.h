@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/qrv_message_processor.h"
@@ -20,10 +21,22 @@ class ENGINE_SAMPLE_TEST : public ENGINE_TEST {
   ENGINE_SAMPLE_TEST();
   ~ENGINE_SAMPLE_TEST() override;
 
-  // The lines the library's handler received, emptied.
-  std::vector<std::string> LibraryLines() { return libraryLines_->Take(); }
+  // The lines the library's handler received but for the country context's information lines
+  // (every record's warning checks write them), emptied.
+  std::vector<std::string> LibraryLines() {
+    std::vector<std::string> lines;
+    for (std::string& line : libraryLines_->Take()) {
+      if (!IsCountryContextLine(line)) lines.push_back(std::move(line));
+    }
+    return lines;
+  }
 
  private:
+  static bool IsCountryContextLine(const std::string& line) {
+    return line.starts_with("I:HomeCountry ") || line.starts_with("I:IncidentCountry ") ||
+           line.starts_with("I:Using countryField override ");
+  }
+
   POOL handlerPool_;
   CAPTURED_MESSAGES* libraryLines_;
   MESSAGE_HANDLER* savedHandler_;
