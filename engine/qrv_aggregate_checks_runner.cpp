@@ -61,10 +61,18 @@ QRV_AGGREGATE_CHECKS_RUNNER::QRV_AGGREGATE_CHECKS_RUNNER(MEM_DM_SCHEMA* record,
     : record_(record), store_(store) {}
 
 QRV_AGGREGATE_CHECKS_RUNNER::~QRV_AGGREGATE_CHECKS_RUNNER() {
+  LeavePool();
   delete predotFlags_;
   delete recordIds_;
   delete indexFile_;
   delete indexPool_;
+}
+
+void QRV_AGGREGATE_CHECKS_RUNNER::ReleaseHeap() {
+  delete indexPool_;
+  indexPool_ = nullptr;
+  indexFile_ = nullptr;
+  recordIds_ = nullptr;
 }
 
 void QRV_AGGREGATE_CHECKS_RUNNER::AttachPredotFlags(QRV_AGGREGATE_PREDOT_FLAGS* flags) {
@@ -76,6 +84,7 @@ void QRV_AGGREGATE_CHECKS_RUNNER::OpenRecordIdIndex() {
   // Made only once the checks are wanted, and among the run's own temporary files: a run that
   // never computes aggregates leaves no file behind, and none lands in the caller's directory.
   indexPool_ = new POOL(kAggregateIndexPoolSize);
+  EnterPool();
   indexFile_ = new (indexPool_) QRV_TEMPORARY_FILE(TempPath);
   recordIds_ = new (indexPool_) QRV_SXREF(indexFile_->Path(), kCachedBlocks, kOpenUpdate, 1);
   // The index dies with the run: its per-reset emptying needs no device flush.

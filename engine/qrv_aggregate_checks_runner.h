@@ -29,7 +29,9 @@ using RECORD_IDENTITY_KEY = char[kMaxPlainIdentityKey + 1];
 // The pool of the record-id index and its file, made at the first Start.
 inline constexpr int32_t kAggregateIndexPoolSize = 8192;
 
-class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL {
+// A runner that lies in a pool gives the index's pool back when that pool drops it without its
+// destructor (a run left open at the library's unload).
+class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   // The messages, raised by number (type, tag and text from MESSAGES.IDX).
   static constexpr uint32_t kMixedFacilities = 9901;
@@ -46,7 +48,7 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL {
   // Made in the run's pool. Neither the record nor the store is owned. Inactive until Start.
   QRV_AGGREGATE_CHECKS_RUNNER(MEM_DM_SCHEMA* record, QRV_MESSAGE_PROCESSOR* store);
   // The predot flags, the record-id index and its file (deleted), in this order.
-  ~QRV_AGGREGATE_CHECKS_RUNNER();
+  ~QRV_AGGREGATE_CHECKS_RUNNER() override;
   QRV_AGGREGATE_CHECKS_RUNNER(const QRV_AGGREGATE_CHECKS_RUNNER&) = delete;
   QRV_AGGREGATE_CHECKS_RUNNER& operator=(const QRV_AGGREGATE_CHECKS_RUNNER&) = delete;
 
@@ -92,6 +94,9 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL {
   // The flag's message, once per reset.
   void Report(uint16_t flag, uint32_t messageNumber);
   void OpenRecordIdIndex();
+  // The index's pool whole, the index with it; its file stays, as at any stop without
+  // destructors, and the predot flags lie in the run's pool.
+  void ReleaseHeap() override;
 
   MEM_DM_SCHEMA* record_;
   QRV_MESSAGE_PROCESSOR* store_;

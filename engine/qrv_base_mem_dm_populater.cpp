@@ -63,6 +63,7 @@ QRV_BASE_MEM_DM_POPULATER::QRV_BASE_MEM_DM_POPULATER(MESSAGE_HANDLER* handler)
 }
 
 QRV_BASE_MEM_DM_POPULATER::~QRV_BASE_MEM_DM_POPULATER() {
+  LeavePool();
   CloseSpill();
   delete spillFile_;
   delete spillPool_;
@@ -70,6 +71,13 @@ QRV_BASE_MEM_DM_POPULATER::~QRV_BASE_MEM_DM_POPULATER() {
   delete longTime_;
   delete compactTime_;
   ReleasePoolBlock(buffer_);
+}
+
+void QRV_BASE_MEM_DM_POPULATER::ReleaseHeap() {
+  delete spillPool_;
+  spillPool_ = nullptr;
+  spillFile_ = nullptr;
+  spill_ = nullptr;
 }
 
 void QRV_BASE_MEM_DM_POPULATER::Reset() {
@@ -341,6 +349,7 @@ int16_t QRV_BASE_MEM_DM_POPULATER::StoreTimeValue(SCHEMA_FIELD* field) {
 void QRV_BASE_MEM_DM_POPULATER::OpenSpill() {
   if (spillPool_ == nullptr) {
     spillPool_ = new POOL(kSpillPoolSize);
+    EnterPool();
     spillFile_ = new (spillPool_) QRV_TEMPORARY_FILE(TempPath);
   }
   // Emptied for each value; a file that cannot be written ends the process.

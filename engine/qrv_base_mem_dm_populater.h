@@ -13,8 +13,10 @@
 
 // Complaints go to the handler as "field name;complaint" through Error (the biu value complaint
 // through Warning); the run's complaint handler turns them into record messages. A field whose
-// value cannot be set is flagged "failed" in the field-status store.
-class QRV_BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
+// value cannot be set is flagged "failed" in the field-status store. A populater that lies in a
+// pool gives the spill's pool back when that pool drops it without its destructor (a run left
+// open at the library's unload).
+class QRV_BASE_MEM_DM_POPULATER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   // Field stack slots; levels 1 to kDeepestLevel are used, the record element being level 1.
   static constexpr uint32_t kStackSlots = 32;
@@ -31,7 +33,7 @@ class QRV_BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
   // Made in the run's pool; the value buffer and the time patterns are taken from it after the
   // object. The handler is not owned.
   explicit QRV_BASE_MEM_DM_POPULATER(MESSAGE_HANDLER* handler);
-  virtual ~QRV_BASE_MEM_DM_POPULATER();
+  ~QRV_BASE_MEM_DM_POPULATER() override;
   QRV_BASE_MEM_DM_POPULATER(const QRV_BASE_MEM_DM_POPULATER&) = delete;
   QRV_BASE_MEM_DM_POPULATER& operator=(const QRV_BASE_MEM_DM_POPULATER&) = delete;
 
@@ -84,6 +86,8 @@ class QRV_BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
   void OpenSpill();
   void WriteSpill(const char* bytes, int32_t length, bool dropCarriageReturns);
   void CloseSpill();
+  // The spill's pool whole, its cache and file object with it; the file stays on disk.
+  void ReleaseHeap() override;
   bool HasData() const { return dataLength_ > 0 || spill_ != nullptr; }
 
   MESSAGE_HANDLER* handler_;

@@ -44,6 +44,12 @@ uint32_t LeadingNumber(const char* text) {
 // before the library is set up) they are dropped, as a handler that discards them would.
 MESSAGE_HANDLER* LibraryHandler() { return DefaultMessageHandler; }
 
+// Swapped with an empty one that goes at once: the container's blocks freed, whatever its kind.
+template <typename CONTAINER>
+void FreeContainer(CONTAINER& container) {
+  CONTAINER().swap(container);
+}
+
 }  // namespace
 
 QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore,
@@ -59,6 +65,7 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
   MakeDataFilePath("NTDS.KRZ", schemaPath);
   MakeDataFilePath("NTDS.IDX", propertiesPath);
   recordPool_ = new POOL(kRecordPoolSize);
+  EnterPool();
   record_ = new (recordPool_) KRZ2_DEFINED_MEM_DM_SCHEMA_WITH_ASTEXT(schemaPath, 0, propertiesPath);
   displayTexts_ =
       new (recordPool_) AS_TEXT_READER(record_, MakeDataFilePath("ASTEXT.IDX", path), kOpenRead);
@@ -76,6 +83,7 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
 }
 
 QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
+  LeavePool();
   delete ruleNumbers_;
   delete aggregateChecks_;
   delete warningChecks_;
@@ -84,6 +92,17 @@ QRV_VALIDATOR_PROCESSOR::~QRV_VALIDATOR_PROCESSOR() {
   delete displayTexts_;
   delete record_;
   delete recordPool_;
+}
+
+void QRV_VALIDATOR_PROCESSOR::ReleaseHeap() {
+  delete recordPool_;
+  recordPool_ = nullptr;
+  record_ = nullptr;
+  displayTexts_ = nullptr;
+  FreeContainer(listLimits_);
+  FreeContainer(menuChecks_);
+  FreeContainer(integerDisplayTextFound_);
+  FreeContainer(displayTextFound_);
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::ValidateRecord(int32_t /*recordNumber*/) {

@@ -32,7 +32,12 @@ class QRV_SCHEMA_MESSAGE_HANDLER;
 //
 // Keys, values and columns are read into 256-byte buffers. The limits are read once, when the
 // processor is made, and the menu index at the first record; both are applied to every record.
-class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
+//
+// A processor that lies in a pool gives back its heap memory (the record's pool, the containers of
+// the limits, the menu checks and the per-run caches) when that pool drops it without its
+// destructor, as at the library's unload with a run left open: every heap member it gains goes
+// into ReleaseHeap as well.
+class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   static constexpr const char* kMenuMessage = "Value is not a valid menu option";
   static constexpr const char* kListSizeMessage = "Too many items";
@@ -44,7 +49,7 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   // none) gets the warning checks' country context.
   QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordStore, QRV_MESSAGE_PROCESSOR* aggregateStore,
                           QRV_SCHEMA_MESSAGE_HANDLER* complaintHandler);
-  ~QRV_VALIDATOR_PROCESSOR();
+  ~QRV_VALIDATOR_PROCESSOR() override;
   QRV_VALIDATOR_PROCESSOR(const QRV_VALIDATOR_PROCESSOR&) = delete;
   QRV_VALIDATOR_PROCESSOR& operator=(const QRV_VALIDATOR_PROCESSOR&) = delete;
 
@@ -100,6 +105,9 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL {
   // The record's "AsText" property of the field is found.
   bool LookUpDisplayText(SCHEMA_FIELD* field);
   void ReportMenuValue(const char* path, const char* ruleKey);
+  // The record's pool whole (the record and its display-text reader with it) and the blocks of
+  // the containers; the objects in the run's pool are that pool's to give back.
+  void ReleaseHeap() override;
 
   QRV_MESSAGE_PROCESSOR* recordStore_;
   QRV_MESSAGE_PROCESSOR* aggregateStore_;

@@ -31,12 +31,19 @@ QRV_XML_TO_MANY_MEM_DMS::QRV_XML_TO_MANY_MEM_DMS(QRV_VALIDATOR_PROCESSOR* proces
   populater_->SetRoot(processor_->Record()->GetRootField());
   parser_ = XML_ParserCreate(kEncoding);
   if (parser_ == nullptr) FatalError("Could not create the XML parser");
+  EnterPool();
   SetupParser();
 }
 
 QRV_XML_TO_MANY_MEM_DMS::~QRV_XML_TO_MANY_MEM_DMS() {
+  LeavePool();
   XML_ParserFree(parser_);
   delete populater_;
+}
+
+void QRV_XML_TO_MANY_MEM_DMS::ReleaseHeap() {
+  XML_ParserFree(parser_);
+  parser_ = nullptr;
 }
 
 void QRV_XML_TO_MANY_MEM_DMS::SetupParser() {

@@ -30,8 +30,10 @@
 // more than five characters give the coding edition, the value's sixth and seventh characters.
 //
 // The lines of the reader itself (not complaints about a field: none holds a semicolon) go to
-// the line handler; the populater's complaints go to the complaint handler.
-class QRV_XML_TO_MANY_MEM_DMS : public QRV_BASE_XML_TO_MEM_DM_HANDLER {
+// the line handler; the populater's complaints go to the complaint handler. A reader that lies in
+// a pool frees the parser when that pool drops it without its destructor (a run left open at the
+// library's unload); the input lies in the file pool, which gives its window back itself.
+class QRV_XML_TO_MANY_MEM_DMS : public QRV_BASE_XML_TO_MEM_DM_HANDLER, private POOL_HEAP_OWNER {
  public:
   static constexpr uint32_t kChunkSize = 4096;
   // Eight chunks: the input is read in one system call per 32 KB rather than per 512 bytes, the
@@ -63,6 +65,8 @@ class QRV_XML_TO_MANY_MEM_DMS : public QRV_BASE_XML_TO_MEM_DM_HANDLER {
  private:
   // Resets the parser for "US-ASCII" with this reader's handlers.
   void SetupParser();
+  // The parser, the one part on the heap; the populater and the input lie in pools.
+  void ReleaseHeap() override;
   // Parses and resumes until the stop of the caller: the NtdsRecords start tag (Open) or a
   // record's end (NextRecord); see Open and NextRecord for the results.
   int16_t ParseOn(bool toRecords);

@@ -3,9 +3,19 @@
 #include <cstring>
 
 TOKEN_LIST_MANAGER::TOKEN_LIST_MANAGER(uint32_t poolSize)
-    : pool_(new POOL(static_cast<int32_t>(poolSize))) {}
+    : pool_(new POOL(static_cast<int32_t>(poolSize))) {
+  EnterPool();
+}
 
-TOKEN_LIST_MANAGER::~TOKEN_LIST_MANAGER() { delete pool_; }
+TOKEN_LIST_MANAGER::~TOKEN_LIST_MANAGER() {
+  LeavePool();
+  delete pool_;
+}
+
+void TOKEN_LIST_MANAGER::ReleaseHeap() {
+  delete pool_;
+  pool_ = nullptr;
+}
 
 TOKEN_LIST_ITEM* TOKEN_LIST_MANAGER::FindOrAddItem(const char* name, TOKEN_LIST_ITEM*& head) {
   TOKEN_LIST_ITEM* last = nullptr;

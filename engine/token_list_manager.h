@@ -21,11 +21,13 @@ struct TOKEN_LIST_ITEM : public NEW_VIA_POOL {
   TOKEN_LIST_ITEM* next = nullptr;
 };
 
-class TOKEN_LIST_MANAGER : public NEW_VIA_POOL {
+// A manager that lies in a pool gives its private pool back when that pool drops it without its
+// destructor (a run left open at the library's unload).
+class TOKEN_LIST_MANAGER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   // The private pool comes from the process heap, not from the pool that holds the manager.
   explicit TOKEN_LIST_MANAGER(uint32_t poolSize);
-  ~TOKEN_LIST_MANAGER();
+  ~TOKEN_LIST_MANAGER() override;
   TOKEN_LIST_MANAGER(const TOKEN_LIST_MANAGER&) = delete;
   TOKEN_LIST_MANAGER& operator=(const TOKEN_LIST_MANAGER&) = delete;
 
@@ -39,6 +41,8 @@ class TOKEN_LIST_MANAGER : public NEW_VIA_POOL {
 
  private:
   static void ClearTokenSlots(TOKEN_LIST_ITEM* item);
+  // The private pool whole, the items and their texts with it.
+  void ReleaseHeap() override;
 
   POOL* pool_;
 };

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ntds_schema.h"
 #include "tests/engine/engine_library.h"
 #include "tests/foundation/python_runner.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -656,6 +658,55 @@ TEST(EngineRunLifecycleTest, StartsStopsAndFailedStarts) {
     EXPECT_EQ(library.SessionPoolUsed(), 0);
     EXPECT_EQ(tempFiles(), 0);
     api.StopValidatingNtdsFile();
+  }
+}
+
+// Runs left open when the library is unloaded, as a vendor's product may leave them at its exit:
+// the unload drops the session pool whole, no destructor of the run runs, and what the run's
+// objects hold on the heap (the record's pool, the parser, the rule tables, the aggregate index,
+// the per-run caches) must go with it. LeakSanitizer judges the process after each unload.
+TEST(EngineRunUnloadTest, RunsLeftOpenLeaveNothingBehind) {
+  struct CASE {
+    const char* name;
+    std::function<void(const ENGINE_EXPORTS&)> leaveOpen;
+  };
+  const CASE cases[] = {
+      {"a file run just started",
+       [](const ENGINE_EXPORTS& api) {
+         EXPECT_EQ(api.StartValidatingNtdsFile(kInput, kAllTypes), 0);
+       }},
+      {"a file run inside its records, aggregates computing",
+       [](const ENGINE_EXPORTS& api) {
+         EXPECT_EQ(api.StartValidatingNtdsFile(kInput, kAllTypes), 0);
+         EXPECT_EQ(Next(api), Read("P1", {kBadHomeStateMessage}));
+         api.StartNtdsAggregateComputing(0);
+         EXPECT_EQ(Next(api), Read("P2"));
+       }},
+      {"an in-memory run after a record",
+       [](const ENGINE_EXPORTS& api) {
+         ASSERT_EQ(api.StartMdmNtdsValidating(kAllTypes), 0);
+         api.StartNtdsAggregateComputing(0);
+         EXPECT_EQ(api.ValidateMdmNtdsRecord(api.NtdsSchema()), 0);
+       }},
+  };
+  for (const char* path : {NTDS_VELMORA_LIBRARY, NTDS_TINSARK_LIBRARY}) {
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(path) + ": " + c.name);
+      ScratchDirectory scratch;
+      const std::string temp = scratch.File("tmp");
+      std::filesystem::create_directories(temp);
+      ScratchDirectory::WriteFile(
+          kInput, Records(Record("P1", kBadHomeState) + BigRecord("P2") + Record("P3")));
+      ENGINE_LIBRARY library(path);
+      {
+        ENGINE_EXPORTS api(library);
+        ASSERT_EQ(api.InitializeKorvane(kSampleData.c_str(), temp.c_str()), 0);
+        c.leaveOpen(api);
+      }
+      library.Unload();
+      EXPECT_FALSE(library.Loaded());
+      EXPECT_FALSE(LeaksFound().value_or(false));
+    }
   }
 }
 
