@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/library_message_handler.h"
 #include "engine_variant.h"
 #include "foundation/bounded_text.h"
 #include "foundation/fatal_error.h"
@@ -50,7 +51,7 @@ void EngineProcessDetach() {
   SessionPool = nullptr;
   // The syntax checker's shared tables, which no run uses any more: built again by the next load.
   ReleaseXmlParseTables();
-  DeleteDefaultMessageHandler();
+  DeleteLibraryMessageHandler();
   TermFileSystem();
   delete FilePool;
   FilePool = nullptr;

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Made once and kept for the rest of the process; DeleteDefaultMessageHandler gives the handler
-// back to it, and the pool itself stays reachable here.
+// Made at the first use without a handler and kept until DeleteLibraryMessageHandler;
+// DeleteDefaultMessageHandler alone gives the handler back to it and keeps the pool.
 POOL* fallbackPool = nullptr;
 
 }  // namespace
@@ -18,4 +18,10 @@ MESSAGE_HANDLER* LibraryMessageHandler() {
     }
   }
   return DefaultMessageHandler;
+}
+
+void DeleteLibraryMessageHandler() {
+  DeleteDefaultMessageHandler();
+  delete fallbackPool;
+  fallbackPool = nullptr;
 }

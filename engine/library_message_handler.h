@@ -13,3 +13,7 @@ inline constexpr int32_t kFallbackHandlerPoolSize = 2500;
 // so the fallback is made only where no library was loaded, as in a test program. In the second
 // build, which makes none, the answer is then null and the line is not written.
 MESSAGE_HANDLER* LibraryMessageHandler();
+
+// What the unload calls: the library's handler given back, then the fallback's pool when one was
+// made, so that no load leaves it behind; the next use makes it afresh.
+void DeleteLibraryMessageHandler();

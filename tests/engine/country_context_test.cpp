@@ -12,6 +12,7 @@
 #include "tests/engine/engine_data_files.h"
 #include "tests/engine/engine_test_fixture.h"
 #include "tests/support/expect_fatal.h"
+#include "tests/support/heap_in_use.h"
 
 namespace {
 
@@ -189,7 +190,22 @@ TEST(CountryContextHandlerTest, LinesWithoutALibraryHandler) {
   EXPECT_STREQ(context.CountryForField("InjuryZip", "HomeCountry"), "");
   EXPECT_EQ(DefaultMessageHandler != nullptr, engine_variant::kMakesMissingMessageHandler);
   EXPECT_EQ(LibraryMessageHandler(), DefaultMessageHandler);
-  DeleteDefaultMessageHandler();
+  DeleteLibraryMessageHandler();
+}
+
+// What the unload calls takes the fallback's pool with the handler, and the next use makes both
+// afresh.
+TEST(CountryContextHandlerTest, TheUnloadTakesTheFallbackPool) {
+  ASSERT_EQ(DefaultMessageHandler, nullptr);
+  // A pool made and given back first settles the blocks of the pool table.
+  delete new POOL(kFallbackHandlerPoolSize);
+  const auto before = HeapInUse();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(LibraryMessageHandler() != nullptr, engine_variant::kMakesMissingMessageHandler);
+    DeleteLibraryMessageHandler();
+    EXPECT_EQ(DefaultMessageHandler, nullptr);
+    EXPECT_EQ(HeapInUse(), before);
+  }
 }
 
 }  // namespace
