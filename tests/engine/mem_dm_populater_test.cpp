@@ -12,6 +12,7 @@
 #include "engine/field_status_store.h"
 #include "foundation/text_buffer.h"
 #include "tests/engine/engine_test_fixture.h"
+#include "tests/support/heap_in_use.h"
 
 namespace {
 
@@ -319,6 +320,41 @@ TEST_F(PopulationTest, LongMemoAndBlobValuesPassThroughTheSpillFile) {
   delete populater_;
   EXPECT_EQ(ScratchFiles().size(), filesWithSpill - 1);
   populater_ = new (SessionPool) QRV_MEM_DM_POPULATER(messages_);
+}
+
+// A populater dropped with its pool in the middle of a spilled value, without its destructor (a
+// stack release of an earlier object, the pool's destruction), takes the spill's pool with it.
+// The second round is the one measured: the first settles the pool table's own blocks.
+TEST_F(PopulationTest, APopulaterDroppedInTheMiddleOfASpillLeavesNoHeapMemory) {
+  const std::string piece(4000, 'm');
+  for (const bool destroyPool : {false, true}) {
+    SCOPED_TRACE(destroyPool ? "pool destroyed" : "stack release");
+    for (int round = 0; round < 2; ++round) {
+      const auto beforePool = HeapInUse();
+      POOL* pool = new POOL(1 << 16);
+      auto* first = new (pool) CAPTURED_MESSAGES;
+      const auto before = HeapInUse();
+      auto* populater = new (pool) QRV_MEM_DM_POPULATER(first);
+      populater->SetRoot(record_->GetRootField());
+      const size_t files = ScratchFiles().size();
+      ASSERT_EQ(populater->StartField("Rec"), 0);
+      ASSERT_EQ(populater->StartField("Notes"), 0);
+      for (int i = 0; i < 6; ++i) populater->AddCharacterData(piece.data(), 4000);
+      ASSERT_EQ(ScratchFiles().size(), files + 1);
+      if (destroyPool) {
+        delete pool;
+        if (round == 1) {
+          EXPECT_EQ(HeapInUse(), beforePool);
+        }
+      } else {
+        delete first;
+        if (round == 1) {
+          EXPECT_EQ(HeapInUse(), before);
+        }
+        delete pool;
+      }
+    }
+  }
 }
 
 TEST_F(PopulationTest, SmallMemoAndBlobValues) {

@@ -13,6 +13,7 @@
 #include "tests/engine/engine_test_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expect_fatal.h"
+#include "tests/support/heap_in_use.h"
 
 namespace {
 
@@ -145,6 +146,26 @@ TEST_F(RuleTableTest, AnEmptyFileLoadsNothingAndKeepsNoPool) {
   EXPECT_EQ(table->Next(), -1);
   EXPECT_EQ(table->Open("E.CSV"), 0) << "a table without items is not open";
   Release(table);
+}
+
+// A loaded table given back by a stack release of an earlier object, without Close or its
+// destructor (as a run's tables go at the library's unload), takes its items' pool with it. The
+// second round is the one measured: the first settles the pool table's own blocks.
+TEST_F(RuleTableTest, ATableDroppedWithoutCloseLeavesNoHeapMemory) {
+  ScratchDirectory::WriteFile("T.CSV", "a,b\nc,d\n");
+  POOL pool(4096);
+  for (int round = 0; round < 2; ++round) {
+    auto* first = new (&pool) QRV_PARAMETER_SERVER;
+    const auto before = HeapInUse();
+    auto* table = new (&pool) QRV_PARAMETER_SERVER;
+    ASSERT_EQ(table->Open("T.CSV"), 0);
+    ASSERT_TRUE(table->IsOpen());
+    delete first;
+    EXPECT_EQ(pool.Used(), 0);
+    if (round == 1) {
+      EXPECT_EQ(HeapInUse(), before);
+    }
+  }
 }
 
 TEST_F(RuleTableTest, BrokenTablesEndTheProcess) {
