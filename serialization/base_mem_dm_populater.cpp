@@ -41,9 +41,16 @@ BASE_MEM_DM_POPULATER::BASE_MEM_DM_POPULATER(MESSAGE_HANDLER* handler)
 }
 
 BASE_MEM_DM_POPULATER::~BASE_MEM_DM_POPULATER() {
+  LeavePool();
   CloseSpill();
   delete spillFile_;
   delete spillPool_;
+}
+
+void BASE_MEM_DM_POPULATER::ReleaseHeap() {
+  delete spillPool_;
+  spillPool_ = nullptr;
+  spillFile_ = nullptr;
 }
 
 void BASE_MEM_DM_POPULATER::Reset() {
@@ -223,6 +230,7 @@ void BASE_MEM_DM_POPULATER::SpillBuffer() {
   if (!spill_.has_value()) {
     if (spillFile_ == nullptr) {
       spillPool_ = new POOL(kPopulaterSpillPoolSize);
+      EnterPool();
       spillFile_ = new (spillPool_) TEMPORARY_FILE();
     }
     // Mode 2 empties the file that an earlier value of the load left.

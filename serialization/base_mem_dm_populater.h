@@ -32,12 +32,14 @@ inline constexpr int16_t kDataMemo = 1;
 inline constexpr int16_t kDataHex = 2;
 
 // Made in a pool (new (pool) ...): the value buffer is taken from the populater's pool after it.
-class BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
+// When that pool drops the populater without its destructor (a stack release of an earlier
+// object) the spill's pool goes with it, and the spill cache gives back its own window.
+class BASE_MEM_DM_POPULATER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   // The handler is not owned and must outlive the populater.
   explicit BASE_MEM_DM_POPULATER(MESSAGE_HANDLER* handler);
   // Closes the spill cache and deletes the spill file and its pool.
-  virtual ~BASE_MEM_DM_POPULATER();
+  ~BASE_MEM_DM_POPULATER() override;
   BASE_MEM_DM_POPULATER(const BASE_MEM_DM_POPULATER&) = delete;
   BASE_MEM_DM_POPULATER& operator=(const BASE_MEM_DM_POPULATER&) = delete;
 
@@ -79,6 +81,8 @@ class BASE_MEM_DM_POPULATER : public NEW_VIA_POOL {
   int16_t rootNameOptional_ = 1;
 
  private:
+  // The spill's pool whole, the file's name object with it; the file stays on disk.
+  void ReleaseHeap() override;
   // An element with all its content is passed over.
   int16_t SkipElement();
   void BeginFieldData(SCHEMA_FIELD* field);

@@ -22,12 +22,21 @@ constexpr char kNoEightBitForm = '^';
 BASE_XML_TO_MEM_DM_HANDLER::BASE_XML_TO_MEM_DM_HANDLER(int16_t strict)
     : parser_(XML_ParserCreate(kInputEncoding)), strict_(strict) {
   if (parser_ == nullptr) FatalError("Out of main memory");
+  EnterPool();
   Reset();
 }
 
 BASE_XML_TO_MEM_DM_HANDLER::~BASE_XML_TO_MEM_DM_HANDLER() {
+  LeavePool();
   XML_ParserFree(parser_);
   delete populater_;
+}
+
+void BASE_XML_TO_MEM_DM_HANDLER::ReleaseHeap() {
+  XML_ParserFree(parser_);
+  parser_ = nullptr;
+  // Swapped out rather than cleared, which would keep the block.
+  std::string().swap(scratch_);
 }
 
 void BASE_XML_TO_MEM_DM_HANDLER::Reset() {

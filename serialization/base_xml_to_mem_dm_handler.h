@@ -13,13 +13,15 @@ struct XML_ParserStruct;
 // Input is read and parsed in pieces of this size.
 inline constexpr uint32_t kXmlReadPiece = 4096;
 
-class BASE_XML_TO_MEM_DM_HANDLER : public NEW_VIA_POOL {
+// A handler that lies in a pool frees the parser and its scratch text when that pool drops it
+// without its destructor (a stack release of an earlier object); the populater lies in the pool.
+class BASE_XML_TO_MEM_DM_HANDLER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   // Strict: an element without a field is an error; otherwise only an information. The input
   // encoding is forced to US-ASCII, so raw bytes of 0x80 and above are a parse error.
   explicit BASE_XML_TO_MEM_DM_HANDLER(int16_t strict);
   // Frees the parser and deletes the populater.
-  virtual ~BASE_XML_TO_MEM_DM_HANDLER();
+  ~BASE_XML_TO_MEM_DM_HANDLER() override;
   BASE_XML_TO_MEM_DM_HANDLER(const BASE_XML_TO_MEM_DM_HANDLER&) = delete;
   BASE_XML_TO_MEM_DM_HANDLER& operator=(const BASE_XML_TO_MEM_DM_HANDLER&) = delete;
 
@@ -37,6 +39,8 @@ class BASE_XML_TO_MEM_DM_HANDLER : public NEW_VIA_POOL {
   BASE_MEM_DM_POPULATER* populater_ = nullptr;
 
  private:
+  void ReleaseHeap() override;
+
   static void OnStartElement(void* userData, const char* name, const char** attributes);
   static void OnEndElement(void* userData, const char* name);
   static void OnCharacterData(void* userData, const char* text, int length);

@@ -77,8 +77,15 @@ bool KeepsPositions(SCHEMA_FIELD* field) {
 }  // namespace
 
 DM_BINARY_FORMAT_WRITER::~DM_BINARY_FORMAT_WRITER() {
+  LeavePool();
   delete spillFile_;
   delete spillPool_;
+}
+
+void DM_BINARY_FORMAT_WRITER::ReleaseHeap() {
+  delete spillPool_;
+  spillPool_ = nullptr;
+  spillFile_ = nullptr;
 }
 
 int32_t DM_BINARY_FORMAT_WRITER::WriteToFile(const char* fileName, SCHEMA_FIELD* root,
@@ -390,6 +397,7 @@ int16_t DM_BINARY_FORMAT_WRITER::PatchCount(int64_t position, uint32_t value, ui
 int16_t DM_BINARY_FORMAT_WRITER::SpillToTemporaryFile(SCHEMA_BASE_BLOB_FIELD* field) {
   if (spillFile_ == nullptr) {
     spillPool_ = new POOL(kBdmSpillPoolSize);
+    EnterPool();
     spillFile_ = new (spillPool_) TEMPORARY_FILE();
   }
   return field->SaveToFile(spillFile_->Name());

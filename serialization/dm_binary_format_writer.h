@@ -17,13 +17,15 @@ inline constexpr int32_t kBdmSpillPoolSize = 46;
 // The file stream of WriteToFile buffers this many bytes.
 inline constexpr uint16_t kBdmFileBufferSize = 1024;
 
-// Made in a pool (WriteToFile takes its file stream from the writer's pool).
-class DM_BINARY_FORMAT_WRITER : public DM_BINARY_FORMAT {
+// Made in a pool (WriteToFile takes its file stream from the writer's pool). When that pool drops
+// the writer without its destructor (a stack release of an earlier object) the spill's pool goes
+// with it.
+class DM_BINARY_FORMAT_WRITER : public DM_BINARY_FORMAT, private POOL_HEAP_OWNER {
  public:
   // The handler is not owned.
   explicit DM_BINARY_FORMAT_WRITER(MESSAGE_HANDLER& handler) : handler_(handler) {}
   // Deletes the spill file and its pool.
-  ~DM_BINARY_FORMAT_WRITER();
+  ~DM_BINARY_FORMAT_WRITER() override;
   DM_BINARY_FORMAT_WRITER(const DM_BINARY_FORMAT_WRITER&) = delete;
   DM_BINARY_FORMAT_WRITER& operator=(const DM_BINARY_FORMAT_WRITER&) = delete;
 
@@ -39,6 +41,8 @@ class DM_BINARY_FORMAT_WRITER : public DM_BINARY_FORMAT {
   void SetForceStrings(uint16_t flag) { forceStrings_ = flag != 0 ? 1 : 0; }
 
  private:
+  // The spill's pool whole, the file's name object with it; the file stays on disk.
+  void ReleaseHeap() override;
   int16_t WriteField(SCHEMA_FIELD* field);
   int16_t WriteScalar(SCHEMA_FIELD* field);
   int16_t WriteMemo(SCHEMA_BASE_BLOB_FIELD* memo);

@@ -63,7 +63,13 @@ int64_t YAJL_PARSE_STATE::GetOffset() {
 }
 
 JSON_READER::~JSON_READER() {
+  LeavePool();
   if (handle_ != nullptr) yajl_free(handle_);
+}
+
+void JSON_READER::ReleaseHeap() {
+  if (handle_ != nullptr) yajl_free(handle_);
+  handle_ = nullptr;
 }
 
 int16_t JSON_READER::Init(BASE_JSON_PROCESSOR* processor) {
@@ -71,6 +77,7 @@ int16_t JSON_READER::Init(BASE_JSON_PROCESSOR* processor) {
   if (handle_ != nullptr) yajl_free(handle_);
   handle_ = yajl_alloc(&kCallbacks, nullptr, processor_);
   handleUsed_ = false;
+  EnterPool();
   return handle_ != nullptr ? 0 : -1;
 }
 
@@ -79,6 +86,7 @@ bool JSON_READER::RenewHandle() {
   if (handle_ != nullptr) yajl_free(handle_);
   handle_ = yajl_alloc(&kCallbacks, nullptr, processor_);
   handleUsed_ = false;
+  EnterPool();
   return handle_ != nullptr;
 }
 

@@ -29,12 +29,14 @@ class YAJL_PARSE_STATE : public JSON_PARSE_STATE {
   yajl_handle_t* handle_;
 };
 
-class JSON_READER : public NEW_VIA_POOL {
+// A reader that lies in a pool frees its parser handle when that pool drops it without its
+// destructor (a stack release of an earlier object).
+class JSON_READER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   JSON_READER() = default;
   JSON_READER(const JSON_READER&) = delete;
   JSON_READER& operator=(const JSON_READER&) = delete;
-  virtual ~JSON_READER();
+  ~JSON_READER() override;
 
   // Binds the processor (not owned) and makes the parser: 0, or -1 when yajl cannot make one.
   int16_t Init(BASE_JSON_PROCESSOR* processor);
@@ -51,6 +53,7 @@ class JSON_READER : public NEW_VIA_POOL {
  private:
   // A yajl handle serves one document: each parse after the first gets a fresh one.
   bool RenewHandle();
+  void ReleaseHeap() override;
 
   yajl_handle_t* handle_ = nullptr;
   bool handleUsed_ = false;

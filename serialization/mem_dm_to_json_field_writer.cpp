@@ -58,8 +58,15 @@ bool IsJsonNumber(const char* text) {
 }
 
 MEM_DM_TO_JSON_FIELD_WRITER::~MEM_DM_TO_JSON_FIELD_WRITER() {
+  LeavePool();
   delete spillFile_;
   delete spillPool_;
+}
+
+void MEM_DM_TO_JSON_FIELD_WRITER::ReleaseHeap() {
+  delete spillPool_;
+  spillPool_ = nullptr;
+  spillFile_ = nullptr;
 }
 
 bool MEM_DM_TO_JSON_FIELD_WRITER::UseValWrapper(SCHEMA_FIELD* field) const {
@@ -221,6 +228,7 @@ void MEM_DM_TO_JSON_FIELD_WRITER::WriteBlob(JSON_WRITER* json, SCHEMA_BASE_BLOB_
 int16_t MEM_DM_TO_JSON_FIELD_WRITER::SpillToFile(SCHEMA_BASE_BLOB_FIELD* field) {
   if (spillFile_ == nullptr) {
     spillPool_ = new POOL(kJsonSpillPoolSize);
+    EnterPool();
     spillFile_ = new (spillPool_) TEMPORARY_FILE();
   }
   return field->SaveToFile(spillFile_->Name());

@@ -35,12 +35,14 @@ inline constexpr int16_t kJsonValueNeverWrapped = 2;
 //   memo (13)           one string of the text, each CR LF written as LF
 //   blob (14)           one string of the bytes as upper-case hexadecimal, high digit first
 //
-// An inappropriate or unknown scalar is {"biu": 1} or {"biu": 2} whatever the style.
-class MEM_DM_TO_JSON_FIELD_WRITER : public NEW_VIA_POOL {
+// An inappropriate or unknown scalar is {"biu": 1} or {"biu": 2} whatever the style. When the
+// writer's pool drops it without its destructor (a stack release of an earlier object) the
+// spill's pool goes with it.
+class MEM_DM_TO_JSON_FIELD_WRITER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
  public:
   MEM_DM_TO_JSON_FIELD_WRITER() = default;
   // Deletes the spill file and its pool, when they were made.
-  virtual ~MEM_DM_TO_JSON_FIELD_WRITER();
+  ~MEM_DM_TO_JSON_FIELD_WRITER() override;
   MEM_DM_TO_JSON_FIELD_WRITER(const MEM_DM_TO_JSON_FIELD_WRITER&) = delete;
   MEM_DM_TO_JSON_FIELD_WRITER& operator=(const MEM_DM_TO_JSON_FIELD_WRITER&) = delete;
 
@@ -62,6 +64,9 @@ class MEM_DM_TO_JSON_FIELD_WRITER : public NEW_VIA_POOL {
   int16_t SpillToFile(SCHEMA_BASE_BLOB_FIELD* field);
 
  private:
+  // The spill's pool whole, the file's name object with it; the file stays on disk.
+  void ReleaseHeap() override;
+
   POOL* spillPool_ = nullptr;
   TEMPORARY_FILE* spillFile_ = nullptr;
   int16_t valueStyle_ = kJsonValueAlwaysWrapped;

@@ -85,10 +85,22 @@ BASE_DYNAMIC_MEMORY_STREAM::BASE_DYNAMIC_MEMORY_STREAM(int32_t initialSize, int3
   if (data_ != nullptr) {
     capacity_ = initialSize;
     writable_ = 1;
+    EnterPool();
   }
 }
 
-BASE_DYNAMIC_MEMORY_STREAM::~BASE_DYNAMIC_MEMORY_STREAM() { GlobalMemFree(data_); }
+BASE_DYNAMIC_MEMORY_STREAM::~BASE_DYNAMIC_MEMORY_STREAM() {
+  LeavePool();
+  GlobalMemFree(data_);
+}
+
+void BASE_DYNAMIC_MEMORY_STREAM::ReleaseHeap() {
+  GlobalMemFree(data_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  position_ = 0;
+}
 
 int32_t BASE_DYNAMIC_MEMORY_STREAM::GrownCapacity(int64_t needed) const {
   if (needed <= capacity_) return capacity_;

@@ -44,7 +44,9 @@ class BASE_MEMORY_STREAM : public STREAM {
   int16_t error_ = 0;
 };
 
-class BASE_DYNAMIC_MEMORY_STREAM : public BASE_MEMORY_STREAM {
+// A stream that lies in a pool frees its block when that pool drops it without its destructor (a
+// stack release of an earlier object).
+class BASE_DYNAMIC_MEMORY_STREAM : public BASE_MEMORY_STREAM, private POOL_HEAP_OWNER {
  public:
   // Both sizes must be at least 1, else the fatal-error routine. When the first block cannot be
   // had the stream has capacity 0 and is not writable.
@@ -58,6 +60,9 @@ class BASE_DYNAMIC_MEMORY_STREAM : public BASE_MEMORY_STREAM {
 
  protected:
   int32_t growthStep_;
+
+ private:
+  void ReleaseHeap() override;
 };
 
 class DYNAMIC_STRING_STREAM : public BASE_DYNAMIC_MEMORY_STREAM {

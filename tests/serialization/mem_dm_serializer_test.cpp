@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,16 @@
 #include "foundation/message_handler.h"
 #include "foundation/pool.h"
 #include "serialization/dm_binary_format.h"
+#include "serialization/dm_binary_format_writer.h"
+#include "serialization/json_to_mem_dm_handler.h"
+#include "serialization/memory_stream.h"
+#include "serialization/standard_mem_dm_to_json_writer.h"
+#include "serialization/xml_to_mem_dm_handler.h"
 #include "tests/serialization/captured_handler.h"
 #include "tests/serialization/record_xml_files.h"
 #include "tests/serialization/sample_ntds_record.h"
 #include "tests/serialization/serial_record.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -269,6 +276,82 @@ TEST_F(SerializerTest, EveryKindRoundTripsThroughEachFormAndAcross) {
   }
   const std::string text = messages_.Take();
   EXPECT_EQ(text.find("E:"), std::string::npos) << text.substr(0, 2000);
+}
+
+// Loads and saves given back unfinished, their destructors not run: by a stack release of an
+// earlier object in their pool, and with the pool's destruction. What they hold on the heap (the
+// parsers, the scratch text and streams, the spill files' pools, the caches' windows) goes with
+// them. A load is cut off by its input ending inside the memo; a save has spilled memo and blob.
+// The second round is the one measured: the first settles the pool table's own blocks.
+TEST_F(SerializerTest, LoadsAndSavesDroppedUnfinishedLeaveNoHeapMemory) {
+  SERIAL_RECORD original(kEveryKindSource, 4000000);
+  FillEveryKind(original, 100000, 100000);
+  ASSERT_EQ(Run(original.Pool(), original.Root(), true, "JSON:rec.json"), 0);
+  const std::string json = ScratchDirectory::ReadFile("rec.json");
+  ASSERT_NE(json.find("Notes"), std::string::npos);
+  ScratchDirectory::WriteFile("cut.json", json.substr(0, json.find("Notes") + 60000));
+  // One line of text, which reaches the reader's scratch text in pieces of the read's size.
+  ScratchDirectory::WriteFile("cut.xml", "<Rec>\n  <Name>" + std::string(40, 'n') +
+                                             "</Name>\n  <Notes>" + std::string(60000, 'm'));
+  SERIAL_RECORD loaded(kEveryKindSource, 4000000);
+  struct CASE {
+    const char* what;
+    std::function<void(POOL*, MESSAGE_HANDLER*)> run;
+  };
+  const CASE cases[] = {
+      {"an XML load cut off inside the memo",
+       [&](POOL* pool, MESSAGE_HANDLER* handler) {
+         auto* reader = new (pool) XML_TO_MEM_DM_HANDLER(handler);
+         reader->Populater()->SetRootField(loaded.Root());
+         EXPECT_EQ(reader->ParseFile("cut.xml"), -1);
+       }},
+      {"a JSON load cut off inside the memo",
+       [&](POOL* pool, MESSAGE_HANDLER* handler) {
+         auto* reader = new (pool) JSON_TO_MEM_DM_HANDLER(handler, loaded.Root());
+         EXPECT_LT(reader->ParseFile("cut.json"), 0);
+       }},
+      {"a BDM save that spilled",
+       [&](POOL* pool, MESSAGE_HANDLER* handler) {
+         auto* writer = new (pool) DM_BINARY_FORMAT_WRITER(*handler);
+         EXPECT_GT(writer->WriteToFile("rec.bdm", original.Root(), 0), 0);
+       }},
+      {"a JSON save that spilled",
+       [&](POOL* pool, MESSAGE_HANDLER*) {
+         (new (pool) STANDARD_MEM_DM_TO_JSON_WRITER("out.json"))->WriteValue(original.Root());
+       }},
+      {"a string stream grown",
+       [](POOL* pool, MESSAGE_HANDLER*) {
+         auto* stream = new (pool) DYNAMIC_STRING_STREAM(16, 4096);
+         const std::string text(50000, 't');
+         EXPECT_EQ(stream->Write(text.data(), static_cast<int32_t>(text.size())), 50000);
+       }},
+  };
+  for (const CASE& c : cases) {
+    for (const bool destroyPool : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (destroyPool ? ", pool destroyed" : ", stack release"));
+      for (int round = 0; round < 2; ++round) {
+        const auto beforePool = HeapInUse();
+        POOL* pool = new POOL(1 << 18);
+        // The first object, through which the stack release gives everything back.
+        MESSAGE_HANDLER* handler = new (pool) NO_MESSAGE_HANDLER;
+        const auto before = HeapInUse();
+        c.run(pool, handler);
+        if (destroyPool) {
+          delete pool;
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), beforePool);
+          }
+        } else {
+          delete handler;
+          EXPECT_EQ(pool->Used(), 0);
+          if (round == 1) {
+            EXPECT_EQ(HeapInUse(), before);
+          }
+          delete pool;
+        }
+      }
+    }
+  }
 }
 
 // The sample record through the record's own commands: JSON to BDM to XML gives its fields.
