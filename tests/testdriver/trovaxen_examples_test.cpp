@@ -16,6 +16,7 @@ namespace {
 
 const std::string kInstallation = NTDS_SAMPLE_INSTALLATION;
 const std::string kExamples = NTDS_EXAMPLES_DIR;
+const std::string kReadme = NTDS_README;
 
 std::string Versions(int channel) {
   return "Korvane\nMajorVersion: 2\nMinorVersion: 0\nBuildNumber: 0\n\n"
@@ -113,6 +114,21 @@ TEST_F(TrovaxenExamplesTest, TheXmlErrorFileEndsWithExitCodeTwo) {
     EXPECT_EQ(ScratchDirectory::ReadFile("error.csv"),
               "SAMPLE01,2017-0201,1,Sex,1,1101,Value is not a valid menu option\r\n");
   }
+}
+
+// The README shows the log of its first command as it is: the rows of typical.xml through
+// channel 1, between the line that names the log and the end of the block.
+TEST_F(TrovaxenExamplesTest, TheReadmeShowsTheLogOfTheFirstCommand) {
+  const std::string readme = ScratchDirectory::ReadFile(kReadme);
+  const std::string heading = "== build/sample/typical.csv: ";
+  ASSERT_NE(readme.find(heading), std::string::npos);
+  const size_t start = readme.find('\n', readme.find(heading)) + 1;
+  const std::string shown = readme.substr(start, readme.find("```", start) - start);
+  const ChildResult result = Run(1, "typical.xml", "typical.csv");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string log;
+  for (const std::string& row : Rows(ScratchDirectory::ReadFile("typical.csv"))) log += row + "\n";
+  EXPECT_EQ(shown, log);
 }
 
 }  // namespace
