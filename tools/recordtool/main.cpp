@@ -13,6 +13,8 @@
 // file, the file could not be started, it holds fewer records, the record could not be read, or
 // a command failed, with one line on standard error saying which. Why a command failed is written
 // to the engine's debug log, velmora.LOG, when lcl/debug.flg exists in the current directory.
+#include <strings.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
