@@ -18,6 +18,7 @@
 #include "front/engine_functions.h"
 #include "front/front_exports.h"
 #include "tests/front/fake_installation.h"
+#include "tests/front/front_library.h"
 #include "tests/support/child_process.h"
 #include "tests/support/row_set_symbols.h"
 #include "tests/support/scratch_directory.h"
@@ -26,52 +27,6 @@ namespace {
 
 const std::string kFrontLibrary = NTDS_KORVANE;
 const std::string kFrontExportMap = NTDS_KORVANE_MAP;
-
-#define NTDS_FOR_EACH_FRONT_FUNCTION(X)                                                   \
-  X(KorvaneVersion) X(InitializeKorvane) X(ShutdownKorvane) X(OpenNtdsChannel)            \
-  X(CloseNtdsChannel) X(StartValidatingNtdsFile) X(ValidateNextNtdsRecord)                \
-  X(StopValidatingNtdsFile) X(NumNtdsMessages) X(GetNtdsMessageEntry) X(ValidateNtdsFile) \
-  X(NtdsFileVersion) X(TranslateNemsisFileToNtds) X(ValidateNtdsFieldValue)               \
-  X(GetNtdsFieldValue) X(GetNtdsMessageEntryTagName) X(NtdsSchema) X(GetNtdsSchemaXml)    \
-  X(StartMdmNtdsValidating) X(StopMdmNtdsValidating) X(ValidateMdmNtdsRecord)             \
-  X(StartNtdsAggregateComputing) X(StopNtdsAggregateComputing) X(ClearNtdsAggregateData)  \
-  X(ValidateNtdsFileWithModeOptions) X(NumNtdsAggregateMessages)                          \
-  X(GetNtdsAggregateMessageEntry) X(DllEntryPoint)
-
-// The front loaded into this process and its functions bound by name; unloaded again at the end.
-class Front {
- public:
-  Front() : handle_(dlopen(kFrontLibrary.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr) {
-      ADD_FAILURE() << dlerror();
-      return;
-    }
-#define NTDS_BIND_FRONT_FUNCTION(name) \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle_, #name));
-    NTDS_FOR_EACH_FRONT_FUNCTION(NTDS_BIND_FRONT_FUNCTION)
-#undef NTDS_BIND_FRONT_FUNCTION
-  }
-  ~Front() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  Front(const Front&) = delete;
-  Front& operator=(const Front&) = delete;
-
-#define NTDS_FRONT_FUNCTION(name) decltype(&::name) name = nullptr;
-  NTDS_FOR_EACH_FRONT_FUNCTION(NTDS_FRONT_FUNCTION)
-#undef NTDS_FRONT_FUNCTION
-
-  std::string Version() const {
-    uint16_t major = 0;
-    uint16_t minor = 0;
-    uint16_t build = 0;
-    KorvaneVersion(&major, &minor, &build);
-    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
-  }
-
- private:
-  void* handle_;
-};
 
 const char* const kTwoChannels =
     "[1]\nPath=one\nDll=libengine.so\n"
