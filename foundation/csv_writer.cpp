@@ -2,7 +2,7 @@
 // to be or when asked; the message logs of the one-shot functions and the test driver.
 #include "foundation/csv_writer.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 void BASE_CSV_WRITER::BeginField() {
@@ -14,9 +14,10 @@ void BASE_CSV_WRITER::BeginField() {
 void BASE_CSV_WRITER::WriteInt(int32_t value, bool zeroAsEmpty) {
   BeginField();
   if (value == 0 && zeroAsEmpty) return;
+  // The digits "%ld" writes, without the formatter.
   char text[16];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-  cache_->PutString(text);
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  cache_->PutBytes(text, static_cast<uint32_t>(end.ptr - text));
 }
 
 void BASE_CSV_WRITER::WriteString(const char* text, bool forceQuotes) {
@@ -25,9 +26,14 @@ void BASE_CSV_WRITER::WriteString(const char* text, bool forceQuotes) {
   const bool special = std::strpbrk(text, ",\"\r\n") != nullptr;
   const bool quoted = special || forceQuotes;
   if (quoted) cache_->PutChar('"');
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p == '"') cache_->PutChar('"');
-    cache_->PutChar(static_cast<unsigned char>(*p));
+  if (!special) {
+    // Neither a double quote to double nor a line feed to widen: the text as it stands.
+    cache_->PutBytes(text, static_cast<uint32_t>(std::strlen(text)));
+  } else {
+    for (const char* p = text; *p != 0; ++p) {
+      if (*p == '"') cache_->PutChar('"');
+      cache_->PutChar(static_cast<unsigned char>(*p));
+    }
   }
   if (quoted) cache_->PutChar('"');
 }
