@@ -20,8 +20,7 @@ char* TrimLine(char* line, int16_t mode) {
 
 void CopyToOutput(char* output, uint32_t size, const char* text) {
   if (output == nullptr || size == 0) return;
-  const size_t length = std::strlen(text);
-  const size_t copied = length < size ? length : size - 1u;
+  const size_t copied = strnlen(text, size - 1u);
   std::memcpy(output, text, copied);
   output[copied] = 0;
 }
