@@ -5,6 +5,14 @@
 #include <charconv>
 #include <cstring>
 
+namespace {
+
+// A log is written from start to end and never read back: a window of 32 KB writes it in one
+// system call per 32 KB rather than per 512 bytes. The file's bytes are the same.
+constexpr uint16_t kLogWindow = 32768;
+
+}  // namespace
+
 void BASE_CSV_WRITER::BeginField() {
   if (fieldCount_ > 0) cache_->PutChar(',');
   // Held at its top so that a row of more than 65,535 fields keeps its separators.
@@ -45,7 +53,7 @@ void BASE_CSV_WRITER::EndRow() {
 
 CSV_WRITER::CSV_WRITER(const char* fileName, bool append)
     : BASE_CSV_WRITER(new (PoolOf(this)) TEXT_CACHE(fileName, append ? kOpenAppend : kOpenWriteNew,
-                                                    kStandardWindow, nullptr,
+                                                    kLogWindow, nullptr,
                                                     kCacheStandardFlags)) {}
 
 CSV_WRITER::~CSV_WRITER() { delete cache_; }
