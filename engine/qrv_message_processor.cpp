@@ -20,6 +20,11 @@ constexpr int32_t kIndexKeySize = 64;
 constexpr uint16_t kIndexCachedBlocks = 8;
 constexpr uint16_t kMessageTextsCachedBlocks = 3;
 constexpr const char* kMessageTextsFile = "MESSAGES.IDX";
+// The lines of a record's messages (some 17 of about 100 characters in a generated submission,
+// many more for a poor record) are written and read back before the next record empties the
+// file: in a window of 8 KB they mostly never leave memory, where one of 512 bytes was written
+// out and read in again several times a record. The file's bytes are the same.
+constexpr uint16_t kTextWindow = 8192;
 
 // A line: 1,023 characters and the terminating zero.
 constexpr uint32_t kLineSize = 1024;
@@ -80,7 +85,7 @@ QRV_MESSAGE_PROCESSOR::QRV_MESSAGE_PROCESSOR(uint16_t level) : level_(level) {
   POOL* pool = PoolOf(this);
   textFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
   text_ = new (pool)
-      TEXT_CACHE(textFile_->Path(), kOpenReadWriteNew, kStandardWindow, pool, kCacheStandardFlags);
+      TEXT_CACHE(textFile_->Path(), kOpenReadWriteNew, kTextWindow, pool, kCacheStandardFlags);
   // The file dies with the store: the per-record emptying needs no device flush.
   text_->SkipDeviceFlush();
   indexFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
