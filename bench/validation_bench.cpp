@@ -8,6 +8,12 @@
 // Run by hand: validation_bench [library [data directory]]; defaults: the built libvelmora.so and
 // the built sample data directory. NTDS_BENCH_DIR chooses the directory of the generated files
 // (TMPDIR or /tmp by default); NTDS_BENCH_KEEP=1 keeps them.
+//
+// One measurement alone, in this process, for a profiler or an outside timer:
+//   validation_bench --generate MB FILE              writes a submission of at least MB megabytes
+//   validation_bench --expat FILE                    bare expat
+//   validation_bench --one-shot FILE [library [data directory]]    ValidateNtdsFile, log FILE.csv
+//   validation_bench --records FILE [library [data directory]]     the record-by-record exports
 #include <dlfcn.h>
 #include <expat.h>
 #include <fcntl.h>
@@ -431,9 +437,59 @@ std::string EnvironmentText(const char* name, const std::string& fallback) {
   return value != nullptr && *value != 0 ? value : fallback;
 }
 
+// The single measurements of the file comment; the answer is the exit status.
+int RunOne(int argc, char** argv) {
+  const std::string mode = argv[1];
+  if (mode == "--generate" && argc == 4) {
+    const SUBMISSION file = WriteSubmission(argv[3], std::atoll(argv[2]) * 1000 * 1000);
+    std::printf("%s: %.1f MB, %u records\n", file.path.c_str(),
+                static_cast<double>(file.bytes) / 1e6, file.records);
+    return 0;
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: see the head of validation_bench.cpp\n");
+    return 2;
+  }
+  SUBMISSION file{argv[2]};
+  struct stat status {};
+  if (stat(file.path.c_str(), &status) != 0) {
+    std::perror(file.path.c_str());
+    return 1;
+  }
+  file.bytes = status.st_size;
+  RESULT result;
+  if (mode == "--expat") {
+    result = BareExpat(file);
+  } else if (mode == "--one-shot" || mode == "--records") {
+    const std::string library = argc > 3 ? argv[3] : NTDS_BENCH_VELMORA_LIBRARY;
+    const std::string data = argc > 4 ? argv[4] : NTDS_BENCH_SAMPLE_DATA_DIR;
+    char temp[] = "/tmp/validation_tmp.XXXXXX";
+    if (mkdtemp(temp) == nullptr) return 1;
+    ENGINE engine;
+    if (!LoadEngine(library, data, temp, engine)) return 1;
+    if (mode == "--one-shot") {
+      result = OneShot(engine, file, file.path + ".csv");
+      result.ok = result.records > 0;
+    } else {
+      result = RecordByRecord(engine, file);
+      result.ok = result.records > 0;
+    }
+    engine.ShutdownKorvane();
+    rmdir(temp);
+  } else {
+    std::fprintf(stderr, "usage: see the head of validation_bench.cpp\n");
+    return 2;
+  }
+  std::printf("%s %.3f s, %lld records, %lld messages%s\n", mode.c_str(), result.seconds,
+              static_cast<long long>(result.records), static_cast<long long>(result.messages),
+              result.ok ? "" : "  FAILED");
+  return result.ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return RunOne(argc, argv);
   const std::string library = argc > 1 ? argv[1] : NTDS_BENCH_VELMORA_LIBRARY;
   const std::string data = argc > 2 ? argv[2] : NTDS_BENCH_SAMPLE_DATA_DIR;
   const int64_t largeMb = std::atoll(EnvironmentText("NTDS_BENCH_VALIDATION_MB", "200").c_str());

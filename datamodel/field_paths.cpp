@@ -280,7 +280,14 @@ SCHEMA_FIELD_PARSE_INFO* ParseFieldPath(const char* text, POOL* pool) {
   return first;
 }
 
-SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* /*pool*/) {
+SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* pool) {
+  bool followsCursor = false;
+  return ResolveFieldPath(text, root, pool, followsCursor);
+}
+
+SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* /*pool*/,
+                               bool& followsCursor) {
+  followsCursor = false;
   if (root == nullptr || text == nullptr || *text == 0) return nullptr;
   // Token by token, without a chain: a path is only as long as its text, not as the pool.
   SCHEMA_FIELD* field = root;
@@ -288,6 +295,12 @@ SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* /*poo
   PATH_TOKEN token;
   for (bool first = true; *p != 0; first = false) {
     if (!ScanToken(p, first, token)) return nullptr;
+    // The one step whose answer moves: "[]" of a fixed array is the element under its cursor.
+    // (A list's or list-array's current row is one field object, whatever row it holds.)
+    if (token.kind == kParseKindIndex && token.index == kCurrentRowIndex &&
+        token.outOfRange == 0 && field->GetType() == kTypeArray) {
+      followsCursor = true;
+    }
     field = ResolveToken(field, token);
     if (field == nullptr) return nullptr;
   }

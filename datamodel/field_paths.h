@@ -72,6 +72,11 @@ SCHEMA_FIELD_PARSE_INFO* ParseFieldPath(const char* text, POOL* pool);
 // token finds nothing. The path is resolved as it is read: the pool is not used, so that a long
 // path cannot exhaust it.
 SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* pool);
+// The same, also telling whether the answer depends on where a fixed array's cursor stands (the
+// path runs through "[]" of an array); every other answer, null included, stays the same for as
+// long as the tree under the root does.
+SCHEMA_FIELD* ResolveFieldPath(const char* text, SCHEMA_FIELD* root, POOL* pool,
+                               bool& followsCursor);
 
 // The builders write at most size - 1 characters and a terminating zero (nothing for size 0)
 // and answer the output.

@@ -45,7 +45,7 @@ SCHEMA_FIELD* MEM_DM_SCHEMA::GetRootField() const {
 SCHEMA_FIELD* MEM_DM_SCHEMA::FindField(const char* path) {
   SCHEMA_FIELD* root = GetRootField();
   if (root == nullptr || path == nullptr) return nullptr;
-  return ResolveFieldPath(path, root, PoolOf(this));
+  return pathCache_.Resolve(path, root);
 }
 
 SCHEMA_FIELD* MEM_DM_SCHEMA::GetField(const char* path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "datamodel/container_fields.h"
+#include "datamodel/field_path_cache.h"
 #include "datamodel/mem_dm_derivation_manager.h"
 #include "datamodel/mem_dm_serializer_hook.h"
 #include "datamodel/schema.h"
@@ -90,7 +91,8 @@ class MEM_DM_SCHEMA : public SCHEMA {
 
   // The parent of the field indexed 0; null while the record has no fields.
   SCHEMA_FIELD* GetRootField() const;
-  // Null when the path finds nothing; the record's pool is the scratch space.
+  // Null when the path finds nothing. Answers are kept for the paths named again (see
+  // FIELD_PATH_CACHE).
   SCHEMA_FIELD* FindField(const char* path);
   // FindField, ending the process when the path finds nothing.
   SCHEMA_FIELD* GetField(const char* path);
@@ -144,7 +146,11 @@ class MEM_DM_SCHEMA : public SCHEMA {
 
  protected:
   // For a subclass that builds its tree after this part; InstallChangeCallback follows.
-  void SetExplodedSchema(EXPLODED_SCHEMA* exploded) { exploded_ = exploded; }
+  // The paths resolved in the tree before are forgotten with it.
+  void SetExplodedSchema(EXPLODED_SCHEMA* exploded) {
+    pathCache_.Clear();
+    exploded_ = exploded;
+  }
 
   // The properties-file answers of each kind, with the not-found value when there is no file or
   // no entry.
@@ -179,4 +185,5 @@ class MEM_DM_SCHEMA : public SCHEMA {
   // Null in the build without silenced fields.
   MEM_DM_SCHEMA_PRIVATE_IMPLEMENTATION_DATA* privateData_ = nullptr;
   MEM_DM_CHANGE_OBSERVER* observer_ = nullptr;
+  FIELD_PATH_CACHE pathCache_;
 };

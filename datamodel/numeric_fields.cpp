@@ -2,6 +2,7 @@
 // stricter fixed-point input.
 #include "datamodel/numeric_fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -117,14 +118,24 @@ int16_t BASE_NUMERIC_SCHEMA_FIELD<T, INFO>::CopyFrom(SCHEMA_FIELD* source) {
   return 0;
 }
 
+namespace {
+
+// "%ld" of the value, which no locale changes, without the formatter: a list row's numbers are
+// copied through their texts every time a check moves the list to the row.
+void FormatInteger(long value, char (&text)[24]) {
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
+}
+
+}  // namespace
+
 template <typename T, typename INFO>
 BASE_BUFFER& INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::GetText(BASE_BUFFER& buffer) {
   if (!this->IsValued()) {
     buffer.Clear();
     return buffer;
   }
-  char text[16];
-  FormatInCLocale(text, sizeof text, "%ld", static_cast<long>(this->value_));
+  char text[24];
+  FormatInteger(static_cast<long>(this->value_), text);
   buffer.Set(text);
   return buffer;
 }
@@ -132,8 +143,8 @@ BASE_BUFFER& INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::GetText(BASE_BUFFER& buffer) {
 template <typename T, typename INFO>
 STANDARD_READ_BUFFER INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::GetTextBuffer() {
   if (!this->IsValued()) return STANDARD_READ_BUFFER("", false);
-  char text[16];
-  FormatInCLocale(text, sizeof text, "%ld", static_cast<long>(this->value_));
+  char text[24];
+  FormatInteger(static_cast<long>(this->value_), text);
   return STANDARD_READ_BUFFER(text, true);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/qrv_message_processor.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,11 @@ constexpr int32_t kIndexKeySize = 64;
 constexpr uint16_t kIndexCachedBlocks = 8;
 constexpr uint16_t kMessageTextsCachedBlocks = 3;
 constexpr const char* kMessageTextsFile = "MESSAGES.IDX";
+// The lines of a record's messages (some 17 of about 100 characters in a generated submission,
+// many more for a poor record) are written and read back before the next record empties the
+// file: in a window of 8 KB they mostly never leave memory, where one of 512 bytes was written
+// out and read in again several times a record. The file's bytes are the same.
+constexpr uint16_t kTextWindow = 8192;
 
 // A line: 1,023 characters and the terminating zero.
 constexpr uint32_t kLineSize = 1024;
@@ -40,9 +46,38 @@ uint32_t DecimalValue(const char* text) {
                    : static_cast<uint32_t>(value);
 }
 
+// "%ld" of the sequence number, without the formatter: a store writes and reads one for every
+// message.
 void SequenceKey(char (&key)[24], int64_t sequence) {
-  std::snprintf(key, sizeof key, "%ld", static_cast<long>(sequence));
+  *std::to_chars(key, key + sizeof key - 1, sequence).ptr = 0;
 }
+
+// The message line as "%ld:%u:%u:%s:%s" formats it into a buffer of kLineSize characters: cut
+// after kLineSize - 1 characters.
+class MESSAGE_LINE {
+ public:
+  const char* Text() const { return text_; }
+  MESSAGE_LINE& Number(uint64_t value) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return Append(digits, static_cast<size_t>(end.ptr - digits));
+  }
+  MESSAGE_LINE& Text(const char* text) { return Append(text, std::strlen(text)); }
+  MESSAGE_LINE& Colon() { return Append(":", 1); }
+
+ private:
+  MESSAGE_LINE& Append(const char* text, size_t length) {
+    const size_t room = kLineSize - 1 - length_;
+    const size_t n = length < room ? length : room;
+    std::memcpy(text_ + length_, text, n);
+    length_ += n;
+    text_[length_] = 0;
+    return *this;
+  }
+
+  char text_[kLineSize] = "";
+  size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -50,7 +85,7 @@ QRV_MESSAGE_PROCESSOR::QRV_MESSAGE_PROCESSOR(uint16_t level) : level_(level) {
   POOL* pool = PoolOf(this);
   textFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
   text_ = new (pool)
-      TEXT_CACHE(textFile_->Path(), kOpenReadWriteNew, kStandardWindow, pool, kCacheStandardFlags);
+      TEXT_CACHE(textFile_->Path(), kOpenReadWriteNew, kTextWindow, pool, kCacheStandardFlags);
   // The file dies with the store: the per-record emptying needs no device flush.
   text_->SkipDeviceFlush();
   indexFile_ = new (pool) QRV_TEMPORARY_FILE(TempPath);
@@ -88,11 +123,10 @@ void QRV_MESSAGE_PROCESSOR::AddMessage(uint32_t type, uint32_t messageNumber, co
   char key[24];
   SequenceKey(key, total_);
   index_->Insert(key, text_->Position(), kInsertAfter);
-  char line[kLineSize];
-  std::snprintf(line, sizeof line, "%ld:%u:%u:%s:%s", static_cast<long>(total_),
-                static_cast<unsigned>(type), static_cast<unsigned>(messageNumber), GivenText(tag),
-                GivenText(text));
-  text_->PutString(line);
+  MESSAGE_LINE line;
+  line.Number(total_).Colon().Number(type).Colon().Number(messageNumber).Colon();
+  line.Text(GivenText(tag)).Colon().Text(GivenText(text));
+  text_->PutString(line.Text());
   text_->PutChar('\n');
   CountMessage(type);
 }

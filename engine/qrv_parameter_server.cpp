@@ -59,7 +59,9 @@ int16_t QRV_PARAMETER_SERVER::Next() {
 int16_t QRV_PARAMETER_SERVER::GetToken(uint16_t column, char* buffer, uint16_t size) const {
   if (currentItem_ == nullptr || column >= kMaxTokens || size == 0 || buffer == nullptr) return -1;
   const char* text = currentItem_->tokens[column];
-  CopyBounded(buffer, text != nullptr ? text : "", size - 1u);
+  // The text and its zero, not the zero fill of a bounded copy: the checks read some 1,200
+  // columns a record into 256-byte buffers, and use them only as texts.
+  CopyToOutput(buffer, size, text != nullptr ? text : "");
   return 0;
 }
 

@@ -20,16 +20,15 @@ char* TrimLine(char* line, int16_t mode) {
 
 void CopyToOutput(char* output, uint32_t size, const char* text) {
   if (output == nullptr || size == 0) return;
-  const size_t length = std::strlen(text);
-  const size_t copied = length < size ? length : size - 1u;
+  const size_t copied = strnlen(text, size - 1u);
   std::memcpy(output, text, copied);
   output[copied] = 0;
 }
 
 void CopyBounded(char* destination, const char* source, uint32_t n) {
-  size_t i = 0;
-  for (; i < n && source[i] != 0; ++i) destination[i] = source[i];
+  const size_t length = strnlen(source, n);
+  std::memmove(destination, source, length);
   // The zero goes at position n; the characters in between, if the source was shorter, are
   // zeros too, as a bounded copy leaves them.
-  for (; i <= n; ++i) destination[i] = 0;
+  std::memset(destination + length, 0, size_t{n} - length + 1);
 }

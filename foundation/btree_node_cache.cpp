@@ -92,9 +92,17 @@ void BTREE_NODE_CACHE::MakeFrames() {
 
 BTREE_NODE_VIEW BTREE_NODE_CACHE::FrameNode(int32_t block) {
   if (arena_ == nullptr) MakeFrames();
-  for (FRAME_INFO& frame : frames_) {
+  // A search asks for the node it was given last as often as for any other (a small tree's root
+  // is its only leaf): that frame is looked at before the walk over all of them.
+  if (FRAME_INFO& last = frames_[lastFrame_]; last.block == block) {
+    last.lastUse = ++uses_;
+    return ViewOf(last);
+  }
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    FRAME_INFO& frame = frames_[i];
     if (frame.block == block) {
       frame.lastUse = ++uses_;
+      lastFrame_ = i;
       return ViewOf(frame);
     }
   }
@@ -119,6 +127,7 @@ BTREE_NODE_VIEW BTREE_NODE_CACHE::FrameNode(int32_t block) {
   unsigned char* const freed = frame.memory;
   frame = {block, shape, ++uses_, spare_};
   spare_ = freed;
+  lastFrame_ = victim;
   return ViewOf(frame);
 }
 

@@ -2,6 +2,7 @@
 // it is loaded and then read in place: a small read-only file held whole, else loaded frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -106,4 +107,6 @@ class BTREE_NODE_CACHE {
   std::vector<FRAME_INFO> frames_;
   unsigned char* spare_ = nullptr;
   uint64_t uses_ = 0;
+  // The frame of the node handed out last (any frame before the first load: all are empty).
+  size_t lastFrame_ = 0;
 };

@@ -2,8 +2,16 @@
 // to be or when asked; the message logs of the one-shot functions and the test driver.
 #include "foundation/csv_writer.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+
+namespace {
+
+// A log is written from start to end and never read back: a window of 32 KB writes it in one
+// system call per 32 KB rather than per 512 bytes. The file's bytes are the same.
+constexpr uint16_t kLogWindow = 32768;
+
+}  // namespace
 
 void BASE_CSV_WRITER::BeginField() {
   if (fieldCount_ > 0) cache_->PutChar(',');
@@ -14,9 +22,10 @@ void BASE_CSV_WRITER::BeginField() {
 void BASE_CSV_WRITER::WriteInt(int32_t value, bool zeroAsEmpty) {
   BeginField();
   if (value == 0 && zeroAsEmpty) return;
+  // The digits "%ld" writes, without the formatter.
   char text[16];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-  cache_->PutString(text);
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  cache_->PutBytes(text, static_cast<uint32_t>(end.ptr - text));
 }
 
 void BASE_CSV_WRITER::WriteString(const char* text, bool forceQuotes) {
@@ -25,9 +34,14 @@ void BASE_CSV_WRITER::WriteString(const char* text, bool forceQuotes) {
   const bool special = std::strpbrk(text, ",\"\r\n") != nullptr;
   const bool quoted = special || forceQuotes;
   if (quoted) cache_->PutChar('"');
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p == '"') cache_->PutChar('"');
-    cache_->PutChar(static_cast<unsigned char>(*p));
+  if (!special) {
+    // Neither a double quote to double nor a line feed to widen: the text as it stands.
+    cache_->PutBytes(text, static_cast<uint32_t>(std::strlen(text)));
+  } else {
+    for (const char* p = text; *p != 0; ++p) {
+      if (*p == '"') cache_->PutChar('"');
+      cache_->PutChar(static_cast<unsigned char>(*p));
+    }
   }
   if (quoted) cache_->PutChar('"');
 }
@@ -39,7 +53,7 @@ void BASE_CSV_WRITER::EndRow() {
 
 CSV_WRITER::CSV_WRITER(const char* fileName, bool append)
     : BASE_CSV_WRITER(new (PoolOf(this)) TEXT_CACHE(fileName, append ? kOpenAppend : kOpenWriteNew,
-                                                    kStandardWindow, nullptr,
+                                                    kLogWindow, nullptr,
                                                     kCacheStandardFlags)) {}
 
 CSV_WRITER::~CSV_WRITER() { delete cache_; }

@@ -29,6 +29,9 @@ void MESSAGE_HANDLER::BeginMessage(int16_t kind) {
 }
 
 void MESSAGE_HANDLER::VPrintf(const char* format, va_list arguments) {
+  // The library's handler when no debug log is asked for: every record's checks write lines to
+  // it that nobody reads.
+  if (DiscardsTexts()) return;
   char text[kMaxMessageText + 1];
   std::vsnprintf(text, sizeof text, format, arguments);
   Write(text);

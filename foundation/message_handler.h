@@ -32,6 +32,9 @@ class MESSAGE_HANDLER : public NEW_VIA_POOL {
   // A notification point after every change of the counts.
   virtual void CountsChanged() {}
   virtual void Write(const char* text) = 0;
+  // A handler whose Write throws every text away: the texts are then not even formatted (the
+  // counts are kept all the same).
+  virtual bool DiscardsTexts() const { return false; }
 
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void VPrintf(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
@@ -69,6 +72,7 @@ class BASE_MESSAGE_HANDLER : public MESSAGE_HANDLER {
 class NO_MESSAGE_HANDLER : public BASE_MESSAGE_HANDLER {
  public:
   void Write(const char*) override {}
+  bool DiscardsTexts() const override { return true; }
 };
 
 class TEXT_CACHE_BASED_MESSAGE_HANDLER : public BASE_MESSAGE_HANDLER {

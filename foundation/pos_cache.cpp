@@ -1,5 +1,7 @@
 #include "foundation/pos_cache.h"
 
+#include <cstring>
+
 #include "foundation/file_layer.h"
 
 POS_CACHE::POS_CACHE(const char* fileName, int16_t mode, uint32_t windowSize, POOL* pool,
@@ -44,6 +46,27 @@ int16_t POS_CACHE::GetCharSlow() {
   // A pipe that has run dry has set the length to where it ended.
   if (got == 0 || position_ >= length_) endOfFile_ = 1;
   return -1;
+}
+
+void POS_CACHE::PutBytes(const char* bytes, uint32_t count) {
+  while (count > 0) {
+    if (error_ != 0 || !InWindow(position_)) {
+      // Moves the window, or fails as PutChar does.
+      PutChar(static_cast<unsigned char>(*bytes++));
+      --count;
+      continue;
+    }
+    const int32_t offset = position_ - first_;
+    const uint32_t room = static_cast<uint32_t>(last_ - position_) + 1u;
+    const uint32_t n = count < room ? count : room;
+    std::memcpy(buffer_ + offset, bytes, n);
+    MarkDirty(offset);
+    MarkDirty(offset + static_cast<int32_t>(n) - 1);
+    position_ += static_cast<int32_t>(n);
+    if (position_ > length_) length_ = position_;
+    bytes += n;
+    count -= n;
+  }
 }
 
 void POS_CACHE::PutCharSlow(int16_t byte) {

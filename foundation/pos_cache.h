@@ -31,6 +31,10 @@ class POS_CACHE : public CACHE {
     PutCharSlow(byte);
   }
 
+  // count bytes in a row, exactly as that many PutChar calls write them, copied a window's worth
+  // at a time.
+  void PutBytes(const char* bytes, uint32_t count);
+
   int32_t Position() const { return position_; }
   bool AtEnd() const { return endOfFile_ != 0; }
 

@@ -75,6 +75,59 @@ TEST_F(TextCacheTest, TextAcrossManyWindows) {
   EXPECT_EQ(in.GetLine(line, sizeof line, 1), nullptr);
 }
 
+// PutString, PutBytes and GetLine move whole runs of a window at a time: the file and the lines
+// read back are those of the character-by-character calls, across windows of every alignment,
+// over text already in the file, and with carriage returns and end marks to skip.
+TEST_F(TextCacheTest, BlockWritesAndReadsMatchCharacterByCharacter) {
+  const std::string text = "ab\ncdefghijklmnopq\n\nrst\ruvwxyz\x1a" "0123456789ABCDEFGHIJ\n";
+  for (uint32_t window : {1u, 3u, 7u, 16u, 512u}) {
+    for (int32_t start : {0, 5, 17}) {
+      {
+        TEXT_CACHE bytes("b.txt", kOpenWriteNew, window, nullptr, 1);
+        TEXT_CACHE chars("c.txt", kOpenWriteNew, window, nullptr, 1);
+        const std::string filler(40, '.');
+        bytes.PutString(filler.c_str());
+        for (char c : filler) chars.PutChar(c);
+        bytes.Seek(start, 0);
+        chars.Seek(start, 0);
+        bytes.PutString(text.c_str());
+        // Raw bytes: no carriage return is added at this level.
+        bytes.PutBytes("tail", 4);
+        for (char c : text + "tail") chars.PutChar(static_cast<unsigned char>(c));
+        EXPECT_EQ(bytes.Position(), chars.Position()) << window << " " << start;
+      }
+      const std::string written = ScratchDirectory::ReadFile("b.txt");
+      ASSERT_EQ(written, ScratchDirectory::ReadFile("c.txt")) << window << " " << start;
+      for (uint16_t size : {2, 5, 64}) {
+        TEXT_CACHE in("b.txt", kOpenRead, window, nullptr, 1);
+        in.Seek(start, 0);
+        // What GetLine must give: the characters GetChar hands out, size - 1 at most, through
+        // a line feed.
+        TEXT_CACHE reference("b.txt", kOpenRead, window, nullptr, 1);
+        reference.Seek(start, 0);
+        for (int line = 0; line < 200; ++line) {
+          std::string expected;
+          while (expected.size() + 1 < size) {
+            const int16_t c = reference.GetChar();
+            if (c < 0) break;
+            expected += static_cast<char>(c);
+            if (c == '\n') break;
+          }
+          char buffer[64];
+          const char* got = in.GetLine(buffer, size, 0);
+          if (expected.empty()) {
+            EXPECT_EQ(got, nullptr) << window << " " << start << " " << size;
+            break;
+          }
+          ASSERT_NE(got, nullptr) << window << " " << start << " " << size;
+          EXPECT_EQ(got, expected) << window << " " << start << " " << size << " " << line;
+        }
+        EXPECT_TRUE(in.AtEnd()) << window << " " << start << " " << size;
+      }
+    }
+  }
+}
+
 TEST_F(TextCacheTest, AppendModeStartsAtTheOldEnd) {
   ScratchDirectory::WriteFile("t.txt", "old\r\n");
   {
