@@ -20,6 +20,7 @@
 #include "engine/qrv_warning_checks_runner.h"
 #include "foundation/bounded_text.h"
 #include "foundation/date_time.h"
+#include "foundation/text_utilities.h"
 
 namespace {
 
@@ -61,7 +62,14 @@ bool StartsWith849(SCHEMA_FIELD* field) {
 
 bool NotFailed(SCHEMA_FIELD* field) { return IsFieldFailed(field) == 0; }
 
-// A field is compared as a number or a date only while it holds a value: a blank, unknown or
+// One or two characters, all decimal digits.
+bool IsShortNumber(const char* token) {
+  const size_t length = std::strlen(token);
+  return length >= 1 && length <= 2 && IsAsciiDigit(token[0]) &&
+         (length == 1 || IsAsciiDigit(token[1]));
+}
+
+// Most number and date forms compare a field only while it holds a value: a blank, unknown or
 // inappropriate field reads as 0, which is no value of the record.
 bool HasValue(SCHEMA_FIELD* field) { return field->IsValued() != 0; }
 
@@ -115,16 +123,18 @@ int16_t QRV_WARNING_CHECKS_RUNNER::EvaluatePairToken(SCHEMA_FIELD* field, const 
   } else if (Is(token, "<Not Known>")) {
     holds = field->IsUnknown() != 0 && NotFailed(field);
   } else if (std::strncmp(token, "<>", 2) == 0) {
-    // "<> 1,2" and "<> 3": the list or number starts behind the prefix and its separator. Like
-    // every number form here, they hold only for a field with a value, never for the 0 that a
-    // field without one reads as, so a token of one or two digits needs no case of its own.
+    // "<> 1,2" and "<> 3": the list or number starts behind the prefix and its separator. This
+    // and the next two forms compare the number of the field in whatever state it is, a field
+    // without a value reading as 0: installations' rules rely on "<> 1,2" holding for a blank
+    // field and on "0" matching one.
     const char* rest = TokenTail(token, 3);
     const int32_t value = field->GetLong();
-    holds =
-        HasValue(field) && (std::strchr(token, ',') != nullptr ? !IsInNumberList(value, rest)
-                                                               : value != ReadDecimalNumber(rest));
+    holds = std::strchr(token, ',') != nullptr ? !IsInNumberList(value, rest)
+                                               : value != ReadDecimalNumber(rest);
   } else if (std::strchr(token, ',') != nullptr) {
-    holds = HasValue(field) && IsInNumberList(field->GetLong(), token);
+    holds = IsInNumberList(field->GetLong(), token);
+  } else if (IsShortNumber(token)) {
+    holds = field->GetLong() == ReadDecimalNumber(token);
   } else {
     holds = HasValue(field) && field->GetLong() == ReadDecimalNumber(token);
   }

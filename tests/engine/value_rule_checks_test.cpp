@@ -150,7 +150,8 @@ TEST_F(ValueRuleChecksTest, IfValue1RowsForSomeCountriesOnly) {
 }
 
 // Field B stays blank, which "<Not Biu =1>" accepts, so that each row shows token A alone. The
-// number forms compare the number of a field that holds a value only.
+// "<>" forms, the comma lists and the tokens of one or two digits compare the number a field
+// gives in any state (0 without a value); a longer number needs a valued field.
 TEST_F(ValueRuleChecksTest, IfValue2TokensAgainstTheValueStates) {
   WriteTable("IFVALUE2.CSV",
              "TransportMode,,1,1,,<Blank>,Ethnicity,,,<Not Biu =1>,t\n"
@@ -176,13 +177,13 @@ TEST_F(ValueRuleChecksTest, IfValue2TokensAgainstTheValueStates) {
     NUMBERS expected;
   };
   const CASE cases[] = {
-      {"blank", "", {1, 3, 4}},
-      {"blank and modified", "~", {3, 4}},
-      {"blank, refused while read", "!", {3, 4}},
-      {"unknown", "?", {3, 6}},
-      {"unknown, refused while read", "!?", {3}},
-      {"inappropriate", "/", {4, 5}},
-      {"inappropriate, refused while read", "!/", {4}},
+      {"blank", "", {1, 3, 4, 7, 8, 10, 13, 15}},
+      {"blank and modified", "~", {3, 4, 7, 8, 10, 13, 15}},
+      {"blank, refused while read", "!", {3, 4, 7, 8, 10, 13, 15}},
+      {"unknown", "?", {3, 6, 7, 8, 10, 13, 15}},
+      {"unknown, refused while read", "!?", {3, 7, 8, 10, 13, 15}},
+      {"inappropriate", "/", {4, 5, 7, 8, 10, 13, 15}},
+      {"inappropriate, refused while read", "!/", {4, 7, 8, 10, 13, 15}},
       {"0", "0", {2, 3, 4, 7, 8, 10, 13, 15}},
       {"1", "1", {2, 3, 4, 8, 9, 12, 13}},
       {"2", "2", {2, 3, 4, 8, 9, 12, 13}},
