@@ -58,11 +58,15 @@ const char* FieldText(SCHEMA_FIELD* field, char (&text)[kTextSize]) {
 
 QRV_AGGREGATE_CHECKS_RUNNER::QRV_AGGREGATE_CHECKS_RUNNER(MEM_DM_SCHEMA* record,
                                                          QRV_MESSAGE_PROCESSOR* store)
-    : record_(record), store_(store) {}
+    : record_(record),
+      store_(store),
+      predotChecker_(new (PoolOf(this)) QRV_PREDOT_CHECKER(record)) {
+  predotChecker_->ClearFileFlags();
+}
 
 QRV_AGGREGATE_CHECKS_RUNNER::~QRV_AGGREGATE_CHECKS_RUNNER() {
   LeavePool();
-  delete predotFlags_;
+  delete predotChecker_;
   delete recordIds_;
   delete indexFile_;
   delete indexPool_;
@@ -73,11 +77,6 @@ void QRV_AGGREGATE_CHECKS_RUNNER::ReleaseHeap() {
   indexPool_ = nullptr;
   indexFile_ = nullptr;
   recordIds_ = nullptr;
-}
-
-void QRV_AGGREGATE_CHECKS_RUNNER::AttachPredotFlags(QRV_AGGREGATE_PREDOT_FLAGS* flags) {
-  predotFlags_ = flags;
-  if (predotFlags_ != nullptr) predotFlags_->ClearFileFlags();
 }
 
 void QRV_AGGREGATE_CHECKS_RUNNER::OpenRecordIdIndex() {
@@ -107,7 +106,7 @@ void QRV_AGGREGATE_CHECKS_RUNNER::ResetState() {
   for (int16_t& flag : reported_) flag = 0;
   firstFacilityPending_ = 1;
   firstYearPending_ = 1;
-  if (predotFlags_ != nullptr) predotFlags_->ClearFileFlags();
+  predotChecker_->ClearFileFlags();
   records_ = 0;
   recordsWithOpenComplications_ = 0;
 }
@@ -208,9 +207,7 @@ void QRV_AGGREGATE_CHECKS_RUNNER::CheckDuplicateRecordId() {
   }
 }
 
-void QRV_AGGREGATE_CHECKS_RUNNER::AccumulatePredots() {
-  if (predotFlags_ != nullptr) predotFlags_->AccumulateRecord();
-}
+void QRV_AGGREGATE_CHECKS_RUNNER::AccumulatePredots() { predotChecker_->AccumulateRecord(); }
 
 void QRV_AGGREGATE_CHECKS_RUNNER::CountComplications() {
   ++records_;
@@ -230,23 +227,21 @@ void QRV_AGGREGATE_CHECKS_RUNNER::CountComplications() {
 }
 
 void QRV_AGGREGATE_CHECKS_RUNNER::FinishChecks() {
-  if (predotFlags_ != nullptr) {
-    predotFlags_->EvaluateFile();
-    if (IsReported(FlagOf(kMixedAisVersions)) == 0 && predotFlags_->HasMixedAisVersions() == 1) {
-      Report(FlagOf(kMixedAisVersions), kMixedAisVersions);
-    }
-    if (IsReported(FlagOf(kMixedPredotDictionaries)) == 0 &&
-        predotFlags_->BothDictionaries() != 0) {
-      Report(FlagOf(kMixedPredotDictionaries), kMixedPredotDictionaries);
-    }
-    if (IsReported(FlagOf(kPredotDictionary2005)) == 0 &&
-        predotFlags_->Dictionary2005WithoutVersion6() != 0) {
-      Report(FlagOf(kPredotDictionary2005), kPredotDictionary2005);
-    }
-    if (IsReported(FlagOf(kPredotDictionary1998)) == 0 &&
-        predotFlags_->Dictionary1998WithVersion6Only() != 0) {
-      Report(FlagOf(kPredotDictionary1998), kPredotDictionary1998);
-    }
+  predotChecker_->EvaluateFile();
+  if (IsReported(FlagOf(kMixedAisVersions)) == 0 && predotChecker_->HasMixedAisVersions() == 1) {
+    Report(FlagOf(kMixedAisVersions), kMixedAisVersions);
+  }
+  if (IsReported(FlagOf(kMixedPredotDictionaries)) == 0 &&
+      predotChecker_->BothDictionaries() == 1) {
+    Report(FlagOf(kMixedPredotDictionaries), kMixedPredotDictionaries);
+  }
+  if (IsReported(FlagOf(kPredotDictionary2005)) == 0 &&
+      predotChecker_->Dictionary2005WithoutVersion6() == 1) {
+    Report(FlagOf(kPredotDictionary2005), kPredotDictionary2005);
+  }
+  if (IsReported(FlagOf(kPredotDictionary1998)) == 0 &&
+      predotChecker_->Dictionary1998WithVersion6Only() == 1) {
+    Report(FlagOf(kPredotDictionary1998), kPredotDictionary1998);
   }
   if (records_ > 0 &&
       static_cast<double>(recordsWithOpenComplications_) / static_cast<double>(records_) >

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "datamodel/mem_dm_schema.h"
-#include "engine/qrv_aggregate_predot_flags.h"
 #include "engine/qrv_message_processor.h"
+#include "engine/qrv_predot_checker.h"
 #include "engine/qrv_sxref.h"
 #include "engine/qrv_temporary_file.h"
 #include "foundation/pool.h"
@@ -45,16 +45,14 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL, private POOL_HEAP_OWNER
   // Reported flags 0 to 32; flag n (1 to 7) is set once message 9900 + n was raised.
   static constexpr uint16_t kReportedFlags = 33;
 
-  // Made in the run's pool. Neither the record nor the store is owned. Inactive until Start.
+  // Made in the run's pool, with its own predot checker right after it (PDOTLKUP.IDX opened from
+  // DataPath, its per-file flags cleared). Neither the record nor the store is owned. Inactive
+  // until Start.
   QRV_AGGREGATE_CHECKS_RUNNER(MEM_DM_SCHEMA* record, QRV_MESSAGE_PROCESSOR* store);
-  // The predot flags, the record-id index and its file (deleted), in this order.
+  // The predot checker, the record-id index and its file (deleted), in this order.
   ~QRV_AGGREGATE_CHECKS_RUNNER() override;
   QRV_AGGREGATE_CHECKS_RUNNER(const QRV_AGGREGATE_CHECKS_RUNNER&) = delete;
   QRV_AGGREGATE_CHECKS_RUNNER& operator=(const QRV_AGGREGATE_CHECKS_RUNNER&) = delete;
-
-  // Takes ownership of the predot checker's per-file flags, made in the runner's pool right
-  // after it. Without them no record adds to the AIS flags and 9904 to 9907 never arise.
-  void AttachPredotFlags(QRV_AGGREGATE_PREDOT_FLAGS* flags);
 
   // Clear, then active. The record-id index is made at the first Start, in TempPath.
   void Start();
@@ -79,6 +77,8 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL, private POOL_HEAP_OWNER
   int16_t IsActive() const { return active_; }
   uint32_t RecordsChecked() const { return records_; }
   uint32_t RecordsWithOpenComplications() const { return recordsWithOpenComplications_; }
+  // The per-file dictionary and version flags behind 9904 to 9907.
+  const QRV_PREDOT_CHECKER* PredotChecker() const { return predotChecker_; }
   // The stored key of a record identity (see above).
   static char* RecordIdentityKey(const char* facility, const char* patient, double lastModified,
                                  RECORD_IDENTITY_KEY& key);
@@ -95,7 +95,7 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL, private POOL_HEAP_OWNER
   void Report(uint16_t flag, uint32_t messageNumber);
   void OpenRecordIdIndex();
   // The index's pool whole, the index with it; its file stays, as at any stop without
-  // destructors, and the predot flags lie in the run's pool.
+  // destructors, and the predot checker lies in the run's pool.
   void ReleaseHeap() override;
 
   MEM_DM_SCHEMA* record_;
@@ -111,7 +111,7 @@ class QRV_AGGREGATE_CHECKS_RUNNER : public NEW_VIA_POOL, private POOL_HEAP_OWNER
   int16_t firstFacilityPending_ = 1;
   uint16_t firstArrivalYear_ = 0;
   int16_t firstYearPending_ = 1;
-  QRV_AGGREGATE_PREDOT_FLAGS* predotFlags_ = nullptr;
+  QRV_PREDOT_CHECKER* predotChecker_;
   uint32_t records_ = 0;
   uint32_t recordsWithOpenComplications_ = 0;
 };

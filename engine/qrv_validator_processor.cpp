@@ -6,7 +6,6 @@
 
 #include "datamodel/schema_field_info.h"
 #include "engine/engine_frame.h"
-#include "engine/qrv_predot_checker_file_flags.h"
 #include "engine/qrv_schema_message_handler.h"
 #include "foundation/bounded_text.h"
 #include "foundation/csv_reader.h"
@@ -73,10 +72,6 @@ QRV_VALIDATOR_PROCESSOR::QRV_VALIDATOR_PROCESSOR(QRV_MESSAGE_PROCESSOR* recordSt
   menuIndex_ = new (pool) SXREF(MakeDataFilePath("INMENU.IDX", path), kCachedBlocks, kOpenRead, 0);
   warningChecks_ = new (pool) QRV_WARNING_CHECKS_RUNNER(record_, recordStore_, complaintHandler_);
   aggregateChecks_ = new (pool) QRV_AGGREGATE_CHECKS_RUNNER(record_, aggregateStore_);
-  // Right after the aggregate checks, which delete it before anything else of theirs. It lends
-  // them the warning checks' predot checker rather than a second one on the same file.
-  aggregateChecks_->AttachPredotFlags(
-      new (pool) QRV_PREDOT_CHECKER_FILE_FLAGS(warningChecks_->PredotChecker()));
   ruleNumbers_ =
       new (pool) SXREF(MakeDataFilePath("RULEID.IDX", path), kCachedBlocks, kOpenRead, 0);
   LoadListLimits();

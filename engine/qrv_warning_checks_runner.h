@@ -81,9 +81,6 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   // record processor before it maps the record's read complaints.
   void LoadRecordCountries() { country_.LoadRecordCountries(record_); }
   COUNTRY_CONTEXT& CountryContext() { return country_; }
-  // The runner's one predot checker, which the record processor also lends the aggregate checks
-  // for their per-file flags (the runner's own checks use only its per-record flag).
-  QRV_PREDOT_CHECKER* PredotChecker() const { return predotChecker_; }
 
   // Every check of the current record, in the fixed order; 0. Findings reach the message store
   // in the order the checks find them, within a table in the order of its rows.

@@ -219,56 +219,42 @@ TEST_F(AggregateChecksTest, FinishWithoutRecordsRaisesNothing) {
   EXPECT_EQ(run.AggregateStore()->Total(), 0u);
 }
 
-// The predot checker's per-file flags, as the test sets them.
-class FAKE_PREDOT_FLAGS : public QRV_AGGREGATE_PREDOT_FLAGS {
- public:
-  explicit FAKE_PREDOT_FLAGS(TEXTS* calls) : calls_(calls) {}
-  void ClearFileFlags() override { calls_->push_back("clear"); }
-  void AccumulateRecord() override { calls_->push_back("accumulate"); }
-  void EvaluateFile() override { calls_->push_back("evaluate"); }
-  int16_t HasMixedAisVersions() override { return mixed; }
-  int16_t BothDictionaries() override { return both; }
-  int16_t Dictionary2005WithoutVersion6() override { return only2005; }
-  int16_t Dictionary1998WithVersion6Only() override { return only1998; }
-
-  int16_t mixed = 0;
-  int16_t both = 0;
-  int16_t only2005 = 0;
-  int16_t only1998 = 0;
-
- private:
-  TEXTS* calls_;
-};
-
-TEST_F(AggregateChecksTest, EndOfFileChecksReadThePredotFlags) {
+// The runner's own predot checker accumulates the records checked while active; the end of the
+// file raises each of 9904 to 9907 once per reset, from what the sample PDOTLKUP.IDX holds
+// (190202 of the 1998 dictionary, 110202 of the 2005 one).
+TEST_F(AggregateChecksTest, EndOfFileChecksOfTheAisVersionsAndDictionaries) {
   SAMPLE_RUN run;
-  TEXTS calls;
   auto* runner = new (SessionPool) QRV_AGGREGATE_CHECKS_RUNNER(run.Record(), run.AggregateStore());
-  auto* flags = new (SessionPool) FAKE_PREDOT_FLAGS(&calls);
-  runner->AttachPredotFlags(flags);
+  const auto check = [&](const char* version, const char* predot) {
+    run.BeginRecord();
+    run.Set("AisVersion", version);
+    run.AppendRow("AisCodes", {{"AisPredot", predot}});
+    EXPECT_EQ(runner->CheckRecord(), 0);
+  };
   runner->Start();
-  Check(run, runner, {RECORD{}, RECORD{}});
+  check("5", "110202");
+  check("5", "110202");
   runner->Stop();
-  Check(run, runner, {RECORD{}});
-  EXPECT_EQ(calls, (TEXTS{"clear", "clear", "accumulate", "accumulate"}));
-  flags->mixed = 1;
-  flags->both = 1;
-  flags->only2005 = 1;
-  flags->only1998 = 1;
-  runner->Finish();
-  EXPECT_EQ(NumbersFrom(run, 0), (NUMBERS{9904, 9905, 9906, 9907}));
-  EXPECT_EQ(run.AggregateMessages()[0],
-            "2|9904|AisVersion|The file holds records of more than one AIS Version");
-  // Once per reset; a later Finish still evaluates.
-  calls.clear();
-  runner->Finish();
-  EXPECT_EQ(run.AggregateStore()->Total(), 4u);
-  EXPECT_EQ(calls, TEXTS{"evaluate"});
-  // Only the flag that is set raises its message.
-  runner->Clear();
-  flags->mixed = flags->both = flags->only1998 = 0;
+  // Not accumulated: it would make the file one of version 6.
+  check("6", "110202");
   runner->Finish();
   EXPECT_EQ(NumbersFrom(run, 0), NUMBERS{9906});
+  runner->Finish();
+  EXPECT_EQ(run.AggregateStore()->Total(), 1u);
+
+  runner->Start();
+  check("6", "190202");
+  check("4", "190202");
+  runner->Finish();
+  EXPECT_EQ(run.AggregateMessages(),
+            TEXTS{"2|9904|AisVersion|The file holds records of more than one AIS Version"});
+
+  runner->Clear();
+  runner->Start();
+  check("6", "190202");
+  check("6", "110202");
+  runner->Finish();
+  EXPECT_EQ(NumbersFrom(run, 0), (NUMBERS{9905, 9907}));
   delete runner;
 }
 
@@ -317,6 +303,10 @@ table Rec
   list HospitalComplications
     aggregate item
       byte HospitalComplication biu=1
+  byte AisVersion
+  list AisCodes
+    aggregate item
+      long AisPredot
 )");
   auto* store = new (SessionPool) QRV_MESSAGE_PROCESSOR(4);
   auto* runner = new (SessionPool) QRV_AGGREGATE_CHECKS_RUNNER(record.Get(), store);

@@ -51,9 +51,9 @@ TEST_F(ValidatorProcessorTest, BuildsTheRecordOfTheSampleSchema) {
   EXPECT_STREQ(run.Processor()->CodingEdition(), "");
 }
 
-// The warning checks run with the record, take the file's edition, and lend the aggregate checks
-// their predot checker: 7004 for the record of a 1998 predot, and at the end of the file the
-// messages of two AIS versions, of both dictionaries and of 1998 predots beside version 6 alone.
+// The warning checks run with the record and take the file's edition; the aggregate checks see
+// the same records: 7004 for the record of a 1998 predot, and at the end of the file the messages
+// of two AIS versions, of both dictionaries and of 1998 predots beside version 6 alone.
 TEST_F(ValidatorProcessorTest, WarningChecksAndThePredotFlagsOfTheAggregateChecks) {
   SAMPLE_RUN run;
   run.Processor()->SetCodingEdition("CAN");
