@@ -2,7 +2,6 @@
 // built-in rules: brain injury monitoring, thromboembolism prophylaxis, angiography, hemorrhage
 // control surgery and transfusions.
 #include <cstdio>
-#include <cstring>
 
 #include "engine/qrv_warning_checks_runner.h"
 #include "engine/record_lists.h"
@@ -15,8 +14,6 @@ namespace {
 
 // The section of ExclusionCodes.Dat whose predots are no head injuries (scalp injuries).
 constexpr const char* kHeadInjuryExclusions = "AisHeadInjuries";
-// An upper-case code for the exclusion lookup: at most 255 characters and the zero.
-constexpr uint32_t kExclusionCodeSize = 256;
 // An element path "<list>[].<element>".
 constexpr uint32_t kElementPathSize = 256;
 
@@ -177,23 +174,6 @@ constexpr uint32_t kMonitorTimeApplicableMessage = 10508;
 // Angiography more than this many days after arrival is late.
 constexpr double kLateAngiographyDays = 1.0;
 
-// Whether the code is a key of the section of ExclusionCodes.Dat, looked up in upper case. The
-// store keeps the section selected for the next call; without the store or the section nothing
-// is excluded.
-bool IsExcludedInSection(CONFIGURATION_STORE* store, const char* code, const char* section) {
-  if (store == nullptr) return false;
-  const char* current = store->CurrentSectionName();
-  if ((current == nullptr || std::strcmp(current, section) != 0) &&
-      store->SelectSection(section) < 0) {
-    return false;
-  }
-  char upper[kExclusionCodeSize];
-  uint32_t i = 0;
-  for (; code[i] != 0 && i + 1 < sizeof upper; ++i) upper[i] = AsciiToUpper(code[i]);
-  upper[i] = 0;
-  return store->KeyExists(upper) == 1;
-}
-
 // Whether the procedure was done: its type valued and not the menu's "none". A done procedure's
 // date and time that are Not Applicable raise their numbers.
 bool CheckDoneProcedure(MEM_DM_SCHEMA* record, QRV_MESSAGE_PROCESSOR* store,
@@ -225,13 +205,13 @@ void QRV_WARNING_CHECKS_RUNNER::RunProcessMeasureChecks() {
 
 int16_t QRV_WARNING_CHECKS_RUNNER::HasAisHeadInjury() {
   SCHEMA_REPEATING_FIELD* codes = GetRepeatingField(record_, "AisCodes");
+  SCHEMA_FIELD* predot = record_->GetField("AisCodes[].AisPredot");
   for (int32_t row = 0; row < codes->Count(); ++row) {
     codes->Goto(row);
-    SCHEMA_FIELD* predot = record_->GetField("AisCodes[].AisPredot");
     if (predot->IsValued() == 0) continue;
     const STANDARD_READ_BUFFER text = predot->GetTextBuffer();
-    if (text.Text()[0] != '1') continue;
-    if (!IsExcludedInSection(ExclusionStore(), text.Text(), kHeadInjuryExclusions)) return 1;
+    const char* code = TextOrEmpty(text.Text());
+    if (code[0] == '1' && IsExcludedCode(code, kHeadInjuryExclusions, 1) == 0) return 1;
   }
   return 0;
 }
