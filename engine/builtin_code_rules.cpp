@@ -6,6 +6,7 @@
 #include "engine/field_status_store.h"
 #include "engine/qrv_warning_checks_runner.h"
 #include "foundation/text_buffer.h"
+#include "foundation/text_utilities.h"
 
 namespace {
 
@@ -71,17 +72,7 @@ class FIELD_TEXT {
   STANDARD_READ_BUFFER buffer_;
 };
 
-constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool IsDigitBetween(char c, char low, char high) { return c >= low && c <= high; }
-constexpr bool IsDigit(char c) { return IsDigitBetween(c, '0', '9'); }
-
-// The text begins with the prefix, ASCII letters compared ignoring case.
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-  for (; *prefix != 0; ++text, ++prefix) {
-    if (*text == 0 || ToUpperAscii(*text) != ToUpperAscii(*prefix)) return false;
-  }
-  return true;
-}
 
 // The shapes of the United States edition's injury diagnoses, characters compared as stored:
 // fractures and other injuries of a body region (S, encounter A to C), injuries of several or
@@ -91,8 +82,8 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix) {
 bool HasUsInjuryShape(const char* t) {
   const size_t length = std::strlen(t);
   const bool full = length == kFullUsCodeLength;
-  if (full && (t[7] == 'A' || t[7] == 'B' || t[7] == 'C') && t[0] == 'S' && IsDigit(t[1]) &&
-      IsDigit(t[2])) {
+  if (full && (t[7] == 'A' || t[7] == 'B' || t[7] == 'C') && t[0] == 'S' && IsAsciiDigit(t[1]) &&
+      IsAsciiDigit(t[2])) {
     return true;
   }
   if (std::strncmp(t, "T07", 3) == 0 || std::strncmp(t, "T14", 3) == 0) return true;
@@ -115,7 +106,7 @@ int16_t QRV_WARNING_CHECKS_RUNNER::IsExcludedCode(const char* code, const char* 
   if (upperCase == 0) return store->KeyExists(code);
   char upper[kUpperCodeSize];
   size_t i = 0;
-  for (; i + 1 < sizeof upper && code[i] != 0; ++i) upper[i] = ToUpperAscii(code[i]);
+  for (; i + 1 < sizeof upper && code[i] != 0; ++i) upper[i] = AsciiToUpper(code[i]);
   upper[i] = 0;
   return store->KeyExists(upper);
 }
