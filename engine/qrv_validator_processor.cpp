@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "datamodel/schema_field_info.h"
+#include "engine/csv_row_reader.h"
 #include "engine/engine_frame.h"
 #include "engine/qrv_schema_message_handler.h"
 #include "foundation/bounded_text.h"
-#include "foundation/csv_reader.h"
 #include "foundation/fatal_error.h"
 #include "foundation/file_layer.h"
 #include "foundation/text_buffer.h"
@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint16_t kCachedBlocks = 3;
 constexpr uint16_t kTextSize = 256;
-constexpr int16_t kTrimBothEnds = 3;
-constexpr uint16_t kUnusedCsvValue = 0;
 constexpr const char* kListPrefix = "list";
 // "list", a separator, then the list's name.
 constexpr uint32_t kListNameOffset = 5;
@@ -232,17 +230,15 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
   MakeDataFilePath("MaxListSize.csv", listLimitsPath_);
   listLimitsFound_ = listLimitsPath_[0] != 0 && FileAccess(listLimitsPath_, 0) == 0;
   if (!listLimitsFound_) return;
-  CSV_READER* reader = new (PoolOf(this)) CSV_READER(listLimitsPath_, kUnusedCsvValue);
-  while (reader->NextRecord() == 0) {
-    LIST_LIMIT limit;
-    char maximum[kTextSize];
+  constexpr uint16_t kColumnWidths[] = {kTextSize - 1, kTextSize - 1};
+  CSV_ROW_READER* reader = new (PoolOf(this)) CSV_ROW_READER(listLimitsPath_, 2, kColumnWidths);
+  for (int16_t read = reader->ReadRow(); read != CSV_ROW_READER::kEndOfFile;
+       read = reader->ReadRow()) {
     // A short or blank line is passed over; the lines after it still count.
-    if (reader->ReadField(limit.path, sizeof limit.path) < 0 ||
-        reader->ReadField(maximum, sizeof maximum) < 0) {
-      continue;
-    }
-    TrimLine(limit.path, kTrimBothEnds);
-    limit.maximum = LeadingNumber(TrimLine(maximum, kTrimBothEnds));
+    if (read != CSV_ROW_READER::kRowRead) continue;
+    LIST_LIMIT limit;
+    CopyBounded(limit.path, reader->ColumnText(0), sizeof limit.path - 1);
+    limit.maximum = LeadingNumber(reader->ColumnText(1));
     // Resolved once: a path names the same field object for every record.
     SCHEMA_FIELD* field = record_->FindField(limit.path);
     const uint16_t type = field != nullptr ? field->GetType() : 0;
