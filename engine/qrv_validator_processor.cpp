@@ -7,6 +7,7 @@
 #include "datamodel/schema_field_info.h"
 #include "engine/csv_row_reader.h"
 #include "engine/engine_frame.h"
+#include "engine/library_message_handler.h"
 #include "engine/qrv_schema_message_handler.h"
 #include "foundation/bounded_text.h"
 #include "foundation/fatal_error.h"
@@ -36,10 +37,6 @@ uint32_t LeadingNumber(const char* text) {
   if (value < INT32_MIN) return static_cast<uint32_t>(INT32_MIN);
   return static_cast<uint32_t>(value);
 }
-
-// The lines of CheckListSizes go to the library's process-wide handler; without one (only
-// before the library is set up) they are dropped, as a handler that discards them would.
-MESSAGE_HANDLER* LibraryHandler() { return DefaultMessageHandler; }
 
 // Swapped with an empty one that goes at once: the container's blocks freed, whatever its kind.
 template <typename CONTAINER>
@@ -251,7 +248,7 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
 }
 
 int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
-  MESSAGE_HANDLER* handler = LibraryHandler();
+  MESSAGE_HANDLER* handler = LibraryMessageHandler();
   if (!listLimitsFound_) {
     if (handler != nullptr) handler->Info("Error: Could not access '%s'", listLimitsPath_);
     return -1;
