@@ -11,7 +11,7 @@ constexpr int32_t kHandlerPoolSize = 1024;
 }  // namespace
 
 ENGINE_SAMPLE_TEST::ENGINE_SAMPLE_TEST() : handlerPool_(kHandlerPoolSize) {
-  StoreDirectory(DataPath, kSampleDataDirectory.c_str());
+  UseDataDirectory(kSampleDataDirectory);
   libraryLines_ = new (&handlerPool_) CAPTURED_MESSAGES;
   savedHandler_ = DefaultMessageHandler;
   DefaultMessageHandler = libraryLines_;

@@ -10,10 +10,8 @@
 
 #include "engine/qrv_message_processor.h"
 #include "engine/qrv_validator_processor.h"
+#include "tests/engine/engine_data_files.h"
 #include "tests/engine/engine_test_fixture.h"
-
-// The built sample data directory.
-inline const std::string kSampleDataDirectory = NTDS_BINARY_DIR "/data/ntds";
 
 // ENGINE_TEST with DataPath on the sample data and the library's handler a CAPTURED_MESSAGES.
 class ENGINE_SAMPLE_TEST : public ENGINE_TEST {
