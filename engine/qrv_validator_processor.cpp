@@ -6,6 +6,7 @@
 
 #include "datamodel/schema_field_info.h"
 #include "engine/csv_row_reader.h"
+#include "engine/decimal_number.h"
 #include "engine/engine_frame.h"
 #include "engine/library_message_handler.h"
 #include "engine/qrv_schema_message_handler.h"
@@ -27,16 +28,6 @@ constexpr uint32_t kEditionLength = 2;
 constexpr uint32_t kMenuMessageType = 1;
 constexpr uint32_t kListSizeMessageType = 2;
 constexpr uint32_t kListSizeMessageNumber = 0;
-
-// A decimal number at the start of a text: leading white space, an optional sign, digits up to
-// the first other character; 0 without digits. Values beyond 32 bits are held at the nearest
-// 32-bit one, and a negative one is taken as its unsigned form.
-uint32_t LeadingNumber(const char* text) {
-  const long long value = std::strtoll(text, nullptr, 10);
-  if (value > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
-  if (value < INT32_MIN) return static_cast<uint32_t>(INT32_MIN);
-  return static_cast<uint32_t>(value);
-}
 
 // Swapped with an empty one that goes at once: the container's blocks freed, whatever its kind.
 template <typename CONTAINER>
@@ -208,8 +199,10 @@ bool QRV_VALIDATOR_PROCESSOR::LookUpDisplayText(SCHEMA_FIELD* field) {
 
 void QRV_VALIDATOR_PROCESSOR::ReportMenuValue(const char* path, const char* ruleKey) {
   char rule[kTextSize];
-  const uint32_t number =
-      ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr ? LeadingNumber(rule) : 0;
+  // Read as the complaint mapping reads the same file; a negative number in its unsigned form.
+  const uint32_t number = ruleNumbers_->Lookup(rule, sizeof rule, ruleKey) != nullptr
+                              ? static_cast<uint32_t>(ReadDecimalNumber(rule))
+                              : 0;
   recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
 }
 
@@ -235,7 +228,8 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
     if (read != CSV_ROW_READER::kRowRead) continue;
     LIST_LIMIT limit;
     CopyBounded(limit.path, reader->ColumnText(0), sizeof limit.path - 1);
-    limit.maximum = LeadingNumber(reader->ColumnText(1));
+    // Compared unsigned: a written -1 allows any number of rows.
+    limit.maximum = static_cast<uint32_t>(ReadDecimalNumber(reader->ColumnText(1)));
     // Resolved once: a path names the same field object for every record.
     SCHEMA_FIELD* field = record_->FindField(limit.path);
     const uint16_t type = field != nullptr ? field->GetType() : 0;

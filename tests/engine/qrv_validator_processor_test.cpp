@@ -23,11 +23,11 @@ class ValidatorProcessorTest : public ENGINE_SAMPLE_TEST {
   // A copy of the sample data directory whose MaxListSize.csv holds the given lines, or none.
   void UseListLimits(const std::string* lines) {
     const std::string copy = Scratch().File("data");
-    std::filesystem::copy(kSampleDataDirectory, copy);
+    CopySampleData(copy);
     const std::string limits = copy + "/MaxListSize.csv";
     std::filesystem::remove(limits);
     if (lines != nullptr) ScratchDirectory::WriteFile(limits, *lines);
-    StoreDirectory(DataPath, copy.c_str());
+    UseDataDirectory(copy);
   }
 
   // Validates the record as filled by fill, after the resets of a run: the messages of the
@@ -79,6 +79,24 @@ TEST_F(ValidatorProcessorTest, WarningChecksAndThePredotFlagsOfTheAggregateCheck
                    "1998 and the AIS 2005 dictionary",
                    "2|9907|AisCodes[].AisPredot|The file holds AIS 1998 Predot Codes while its "
                    "records report AIS Version 2005 only"}));
+}
+
+// RULEID.IDX's numbers are read as the complaint mapping and the rule tables read theirs: held
+// within 32 bits, a negative one in its unsigned form.
+TEST_F(ValidatorProcessorTest, MenuMessageNumbersOutsideThirtyTwoBits) {
+  const std::string copy = Scratch().File("data");
+  CopySampleData(copy);
+  WriteCrossReference(copy + "/RULEID.IDX", {{"Sex", "99999999999:x"}, {"Ethnicity", "-5"}},
+                      false);
+  UseDataDirectory(copy);
+  SAMPLE_RUN run;
+  EXPECT_EQ(Validate(run,
+                     [](SAMPLE_RUN& r) {
+                       r.Set("Sex", "9");
+                       r.Set("Ethnicity", "9");
+                     }),
+            (TEXTS{"1|4294967291|Ethnicity|Value is not a valid menu option",
+                   "1|2147483647|Sex|Value is not a valid menu option"}));
 }
 
 // A value without a display text is reported under its path with RULEID.IDX's number, in every
