@@ -206,15 +206,6 @@ void QRV_VALIDATOR_PROCESSOR::ReportMenuValue(const char* path, const char* rule
   recordStore_->AddMessage(kMenuMessageType, number, path, kMenuMessage);
 }
 
-int16_t QRV_VALIDATOR_PROCESSOR::CheckMenuValue(const char* path, const char* ruleKey) {
-  SCHEMA_FIELD* field = record_->GetField(path);
-  if (field->IsValued() == 0) return 0;
-  char text[kTextSize];
-  if (record_->GetStringProperty(field, "AsText", text, sizeof text) >= 0) return 0;
-  ReportMenuValue(path, ruleKey);
-  return -1;
-}
-
 void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
   // Read once for the run rather than for every record: the per-record check then opens no file.
   MakeDataFilePath("MaxListSize.csv", listLimitsPath_);

@@ -66,11 +66,9 @@ class QRV_VALIDATOR_PROCESSOR : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
   void SetCodingEdition(const char* edition);
   const char* CodingEdition() const { return codingEdition_; }
 
-  // Each coded field holds a value with a display text: 0, or -1 after a message.
+  // Each coded field holds a value with a display text: 0, or -1 after a message, whose number
+  // is RULEID.IDX's for the INMENU.IDX key (0 when it has none).
   int16_t CheckMenuValues();
-  int16_t CheckMenuField(const char* path) { return CheckMenuValue(path, path); }
-  // The message number is RULEID.IDX's number for the rule key, 0 when it has none.
-  int16_t CheckMenuValue(const char* path, const char* ruleKey);
   // Each list of MaxListSize.csv holds at most its rows: 0, or -1 after a message or a line to
   // the library's handler.
   int16_t CheckListSizes();
