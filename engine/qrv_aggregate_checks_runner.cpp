@@ -8,6 +8,7 @@
 #include "datamodel/schema_repeating_field.h"
 #include "engine/engine_frame.h"
 #include "engine/field_status_store.h"
+#include "engine/record_lists.h"
 #include "foundation/bounded_text.h"
 #include "foundation/date_time.h"
 #include "foundation/file_layer.h"
@@ -211,7 +212,7 @@ void QRV_AGGREGATE_CHECKS_RUNNER::AccumulatePredots() { predotChecker_->Accumula
 
 void QRV_AGGREGATE_CHECKS_RUNNER::CountComplications() {
   ++records_;
-  auto* list = static_cast<SCHEMA_REPEATING_FIELD*>(record_->GetField(kComplications));
+  SCHEMA_REPEATING_FIELD* list = GetRepeatingField(record_, kComplications);
   const int32_t rows = list->Count();
   if (rows <= 0) return;
   SCHEMA_FIELD* complication = record_->GetField(kComplication);

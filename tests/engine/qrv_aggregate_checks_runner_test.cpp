@@ -8,6 +8,7 @@
 
 #include "engine/engine_frame.h"
 #include "tests/engine/sample_run_fixture.h"
+#include "tests/support/expect_fatal.h"
 
 namespace {
 
@@ -256,6 +257,29 @@ TEST_F(AggregateChecksTest, EndOfFileChecksOfTheAisVersionsAndDictionaries) {
   runner->Finish();
   EXPECT_EQ(NumbersFrom(run, 0), (NUMBERS{9905, 9907}));
   delete runner;
+}
+
+// The complication walk needs a list: a schema that holds another kind of field under the name
+// does not match the checks and ends the process at the first record checked.
+TEST_F(AggregateChecksTest, ComplicationsThatAreNoListEndTheProcess) {
+  ENGINE_TEST_RECORD record(R"(
+table Rec
+  text FacilityId max=20
+  text PatientId max=20
+  datetime LastModifiedDateTime
+  date HospitalArrivalDate
+  byte HospitalComplications
+  byte AisVersion
+  list AisCodes
+    aggregate item
+      long AisPredot
+)");
+  auto* store = new (SessionPool) QRV_MESSAGE_PROCESSOR(4);
+  auto* runner = new (SessionPool) QRV_AGGREGATE_CHECKS_RUNNER(record.Get(), store);
+  runner->Start();
+  ExpectFatal([&] { runner->CheckRecord(); }, "Not a list field HospitalComplications");
+  delete runner;
+  delete store;
 }
 
 // The record-id index is a temporary file of the run's directory, made only when the checks
