@@ -183,13 +183,14 @@ int16_t QRV_WARNING_CHECKS_RUNNER::IsGcsTotalConsistent(const char* totalPath, c
                            record_->GetField(motorPath)};
   if (total->IsValued() == 0) return 1;
   int32_t valued = 0;
-  int32_t sum = 0;
+  // In 64 bits: three scores of a schema that allows any long cannot overflow the sum.
+  int64_t sum = 0;
   for (SCHEMA_FIELD* part : parts) {
     if (part->IsValued() == 0) continue;
     ++valued;
     sum += part->GetLong();
   }
-  const int32_t t = total->GetLong();
+  const int64_t t = total->GetLong();
   // With a component missing its score is at least 1, so the total must exceed what is known by
   // at least 1 for each missing one.
   if (valued == 3 && sum != t) return 0;
