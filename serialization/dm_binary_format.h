@@ -1,5 +1,5 @@
-// DM_BINARY_FORMAT: the common base of the BDM image's reader and writer, and the image's layout
-// and item codes, which both sides walk over trees of the same schema.
+// DM_BINARY_FORMAT: the common base of the BDM image's reader and writer, the image's layout and
+// item codes, and the members of a block, which both sides walk over trees of the same schema.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +85,17 @@ inline constexpr int16_t kBadMagic = -9;
 inline constexpr int16_t kBadVersion = -10;
 inline constexpr int16_t kMalformed = -11;
 inline constexpr int16_t kValueRefused = -12;
+
+}  // namespace bdm
+
+class SCHEMA_FIELD;
+
+namespace bdm {
+
+// The members of a group, array or list-array block, in the order both sides walk them: a
+// group's children, an array's elements, a list-array's elements up to its capacity.
+uint32_t MemberCount(SCHEMA_FIELD* field);
+SCHEMA_FIELD* Member(SCHEMA_FIELD* field, uint32_t index);
 
 }  // namespace bdm
 

@@ -19,29 +19,6 @@ constexpr size_t kShownTextLength = 255;
 // Full field names in messages: at most 255 characters.
 constexpr uint16_t kFieldNameSize = 256;
 
-// The members of a group, array or list-array block, by position.
-uint32_t MemberCount(SCHEMA_FIELD* field) {
-  switch (field->GetType()) {
-    case kTypeArray:
-      return static_cast<SCHEMA_ARRAY_FIELD*>(field)->ElementCount();
-    case kTypeListArray:
-      return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->ElementCount();
-    default:
-      return static_cast<SCHEMA_FIELD_CONTAINER*>(field)->ChildCount();
-  }
-}
-
-SCHEMA_FIELD* Member(SCHEMA_FIELD* field, uint32_t index) {
-  switch (field->GetType()) {
-    case kTypeArray:
-      return static_cast<SCHEMA_ARRAY_FIELD*>(field)->Element(index);
-    case kTypeListArray:
-      return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->Element(index);
-    default:
-      return static_cast<SCHEMA_FIELD_CONTAINER*>(field)->Child(static_cast<uint16_t>(index));
-  }
-}
-
 }  // namespace
 
 int16_t DM_BINARY_FORMAT_READER::Read(const void* image, uint32_t size, SCHEMA_FIELD* root,
@@ -255,7 +232,7 @@ int16_t DM_BINARY_FORMAT_READER::ReadMemberBlock(SCHEMA_FIELD* field) {
 
 int16_t DM_BINARY_FORMAT_READER::ReadMembers(SCHEMA_FIELD* field,
                                              SCHEMA_LIST_ARRAY_FIELD* listArray) {
-  const uint32_t count = MemberCount(field);
+  const uint32_t count = bdm::MemberCount(field);
   const int32_t rowsBefore = listArray != nullptr ? listArray->Count() : 0;
   int16_t result = 0;
   bool ended = false;
@@ -279,10 +256,10 @@ int16_t DM_BINARY_FORMAT_READER::ReadMembers(SCHEMA_FIELD* field,
                    static_cast<long>(count - next));
         return bdm::kMalformed;
       }
-      for (uint32_t i = 0; i < run; ++i) Member(field, next++)->Reset();
+      for (uint32_t i = 0; i < run; ++i) bdm::Member(field, next++)->Reset();
       continue;
     }
-    const int16_t read = ReadItem(code, Member(field, next++));
+    const int16_t read = ReadItem(code, bdm::Member(field, next++));
     if (read == bdm::kValueRefused) {
       result = bdm::kValueRefused;
     } else if (read < 0) {
@@ -292,7 +269,7 @@ int16_t DM_BINARY_FORMAT_READER::ReadMembers(SCHEMA_FIELD* field,
   // The members not read are blanked; of a list-array only the rows it held.
   const uint32_t blankUpTo =
       listArray == nullptr ? count : static_cast<uint32_t>(rowsBefore > 0 ? rowsBefore : 0);
-  for (uint32_t i = next; i < blankUpTo && i < count; ++i) Member(field, i)->Reset();
+  for (uint32_t i = next; i < blankUpTo && i < count; ++i) bdm::Member(field, i)->Reset();
   if (listArray != nullptr) {
     listArray->Storage()->SetCount(static_cast<int32_t>(next));
     // The current-row field is loaded again from the elements just read.

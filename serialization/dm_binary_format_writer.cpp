@@ -44,28 +44,6 @@ uint32_t CollapseLineEnds(char* text, uint32_t length) {
   return kept;
 }
 
-uint32_t MemberCount(SCHEMA_FIELD* field) {
-  switch (field->GetType()) {
-    case kTypeArray:
-      return static_cast<SCHEMA_ARRAY_FIELD*>(field)->ElementCount();
-    case kTypeListArray:
-      return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->ElementCount();
-    default:
-      return static_cast<SCHEMA_FIELD_CONTAINER*>(field)->ChildCount();
-  }
-}
-
-SCHEMA_FIELD* Member(SCHEMA_FIELD* field, uint32_t index) {
-  switch (field->GetType()) {
-    case kTypeArray:
-      return static_cast<SCHEMA_ARRAY_FIELD*>(field)->Element(index);
-    case kTypeListArray:
-      return static_cast<SCHEMA_LIST_ARRAY_FIELD*>(field)->Element(index);
-    default:
-      return static_cast<SCHEMA_FIELD_CONTAINER*>(field)->Child(static_cast<uint16_t>(index));
-  }
-}
-
 bool KeepsPositions(SCHEMA_FIELD* field) {
   const SCHEMA_FIELD_INFO* info = field->GetFieldInfo();
   if (field->GetType() == kTypeArray) {
@@ -257,12 +235,12 @@ int16_t DM_BINARY_FORMAT_WRITER::WriteBlob(SCHEMA_BASE_BLOB_FIELD* blob) {
 }
 
 int16_t DM_BINARY_FORMAT_WRITER::WriteMembers(SCHEMA_FIELD* field, bool packBlanks) {
-  const uint32_t count = MemberCount(field);
+  const uint32_t count = bdm::MemberCount(field);
   uint32_t blanks = 0;
   bool opened = false;
   int16_t result = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    SCHEMA_FIELD* member = Member(field, i);
+    SCHEMA_FIELD* member = bdm::Member(field, i);
     if (member->IsBlank() != 0) {
       if (!packBlanks) ++blanks;
       continue;

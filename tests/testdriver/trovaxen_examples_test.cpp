@@ -116,6 +116,19 @@ TEST_F(TrovaxenExamplesTest, TheXmlErrorFileEndsWithExitCodeTwo) {
   }
 }
 
+// A log that cannot be created is fatal (exit code 1, the file layer's text), and the run is
+// shut down first: the engine's temporary files and version file do not stay behind.
+TEST_F(TrovaxenExamplesTest, ALogThatCannotBeCreatedLeavesNothingBehind) {
+  const ChildResult result = Run(1, "clean.xml", "missing/clean.csv");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "FATAL ERROR: Can not create \"missing/clean.csv\"\n");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.Path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"KORVANE"});
+}
+
 // The README shows the log of its first command as it is: the rows of typical.xml through
 // channel 1, between the line that names the log and the end of the block.
 TEST_F(TrovaxenExamplesTest, TheReadmeShowsTheLogOfTheFirstCommand) {

@@ -77,6 +77,14 @@ void WriteUnsigned(CSV_WRITER* log, const char* format, uint32_t value) {
   log->WriteString(text, false);
 }
 
+// Opened without truncation and closed again: the CSV writer empties the file itself.
+bool CanCreate(const char* fileName) {
+  const int32_t handle = FileOpen(fileName, kAccessWrite | kAccessCreate);
+  if (handle < 0) return false;
+  FileClose(handle);
+  return true;
+}
+
 // One row per message of the current record. Every buffer is emptied before it is asked for, so
 // that an answer of -1, which leaves it alone, writes an empty text rather than an earlier one.
 void WriteRecordRows(CSV_WRITER* log, uint32_t recordNumber) {
@@ -127,6 +135,15 @@ int ValidateThroughChannel(const DRIVER_ARGUMENTS& arguments, POOL* mainPool) {
     return kExitNotValidated;
   }
 
+  // A log that cannot be created ends the driver as the CSV writer would end it, but only after
+  // the run and the front are shut down: ended from inside the writer, the process would leave
+  // the engine's temporary files in the working directory.
+  if (!CanCreate(arguments.logFile)) {
+    StopValidatingNtdsFile();
+    CloseNtdsChannel();
+    ShutdownKorvane();
+    FatalError("Can not create \"%s\"", arguments.logFile);
+  }
   CSV_WRITER* log = new (mainPool) CSV_WRITER(arguments.logFile, false);
   uint32_t records = 0;
   int16_t result;
