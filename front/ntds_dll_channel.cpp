@@ -14,9 +14,9 @@ void NTDS_DLL_CHANNEL::KorvaneVersion(uint16_t* major, uint16_t* minor, uint16_t
     dll_->KorvaneVersion(major, minor, build);
     return;
   }
-  *major = 0;
-  *minor = 0;
-  *build = 0;
+  if (major != nullptr) *major = 0;
+  if (minor != nullptr) *minor = 0;
+  if (build != nullptr) *build = 0;
 }
 
 int16_t NTDS_DLL_CHANNEL::InitializeKorvane(const char* dataPath, const char* tempPath) {

@@ -2,10 +2,12 @@
 
 #include "foundation/bounded_text.h"
 
+// As the engines do, only the numbers asked for are written: a caller may pass null for the
+// others.
 void NTDS_NULL_CHANNEL::KorvaneVersion(uint16_t* major, uint16_t* minor, uint16_t* build) {
-  *major = 2;
-  *minor = 0;
-  *build = 0;
+  if (major != nullptr) *major = 2;
+  if (minor != nullptr) *minor = 0;
+  if (build != nullptr) *build = 0;
 }
 
 int16_t NTDS_NULL_CHANNEL::InitializeKorvane(const char*, const char*) { return 0; }

@@ -43,7 +43,8 @@ typedef struct MEM_DM_SCHEMA MEM_DM_SCHEMA;
 /* The null channel's answer to a run function while no channel is open. */
 #define KORVANE_NULL_CHANNEL (-11)
 
-/* 1. The open channel's engine version (2017, 1, 1); 2, 0, 0 while no channel is open. */
+/* 1. The open channel's engine version (2017, 1, 1); 2, 0, 0 while no channel is open. A null
+ * pointer receives nothing. */
 KORVANE_EXPORT void KorvaneVersion(uint16_t* major, uint16_t* minor, uint16_t* build);
 
 /* 2. Reads CHANNEL.DAT in the installation directory and, as its "Config" section says

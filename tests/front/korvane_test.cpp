@@ -101,6 +101,11 @@ TEST_F(KorvaneTest, AnswersAsTheNullChannelWithoutAManager) {
   Front front;
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(front.Version(), "2.0.0");
+    // As an engine does, the version writes only the numbers asked for.
+    uint16_t major = 0;
+    front.KorvaneVersion(&major, nullptr, nullptr);
+    EXPECT_EQ(major, 2);
+    front.KorvaneVersion(nullptr, nullptr, nullptr);
     EXPECT_EQ(front.OpenNtdsChannel(1), -20);
     EXPECT_EQ(front.CloseNtdsChannel(), -20);
     EXPECT_EQ(front.StartValidatingNtdsFile("a.xml", 4), -11);

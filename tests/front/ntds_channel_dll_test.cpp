@@ -119,6 +119,7 @@ TEST_F(NtdsChannelDllTest, AChannelWithoutItsLibraryAnswersAsNotLoaded) {
   uint16_t version[3] = {9, 9, 9};
   channel->KorvaneVersion(&version[0], &version[1], &version[2]);
   EXPECT_EQ(version[0] + version[1] + version[2], 0);
+  channel->KorvaneVersion(nullptr, nullptr, nullptr);
   EXPECT_EQ(channel->InitializeKorvane("KORVANE", ""), -1);
   delete channel;
 }
