@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/bin_cache.h"
@@ -98,6 +99,13 @@ void BASE_XML_TO_MEM_DM_HANDLER::OnStartElement(void* userData, const char* name
                                                 const char** attributes) {
   BASE_XML_TO_MEM_DM_HANDLER* self = static_cast<BASE_XML_TO_MEM_DM_HANDLER*>(userData);
   MESSAGE_HANDLER* handler = self->Handler();
+  // The populater counts open elements, skipped ones included, in 16 bits: one more would wrap
+  // the count and place what lies deep inside an unknown element onto the record's fields.
+  if (self->populater_->Depth() == UINT16_MAX) {
+    handler->Error("Error: Maximum field nesting depth exceeded (field = %s)\n", name);
+    XML_StopParser(self->parser_, XML_FALSE);
+    return;
+  }
   const int16_t started = self->populater_->StartField(name);
   if (started < 0) {
     if (started == kPopulateNoField && self->strict_ == 0) {

@@ -290,4 +290,22 @@ TEST_F(XmlToMemDmHandlerTest, NestingDepthIsBounded) {
             "E:Error (line 1): Error starting field G31\n");
 }
 
+// Elements nested deeper than the populater can count stop the parse instead of wrapping the
+// count, which would set the fields named deep inside an unknown element.
+TEST_F(XmlToMemDmHandlerTest, NestingBeyondTheElementCountStopsTheParse) {
+  SERIAL_RECORD record("table T\n  long A\n");
+  std::string document = "<T><Unknown>";
+  for (int level = 0; level < 65535; ++level) document += "<x>";
+  document += "<A>7</A>";
+  for (int level = 0; level < 65535; ++level) document += "</x>";
+  document += "</Unknown></T>";
+  EXPECT_EQ(Load(record.Root(), document), -1);
+  EXPECT_TRUE(record.Field("A")->IsBlank());
+  const std::string text = messages.Take();
+  EXPECT_NE(text.find("E:Error: Maximum field nesting depth exceeded (field = x)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("E:Error parsing XML(line 1): [35] "), std::string::npos) << text;
+}
+
 }  // namespace
