@@ -2,6 +2,7 @@
 // three forms put together, the whole-file read of a BDM image, and the data model's entry.
 #include "serialization/mem_dm_serializer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/file_layer.h"
@@ -26,9 +27,30 @@ constexpr int32_t kReadChunkSize = 4096;
 constexpr const char* kCannotAccess = "Can not access \"%s\"\n";
 constexpr const char* kReadFailed = "error reading data from file\n";
 
+// The proxy a load reports to, which also counts its errors in 32 bits: the handlers' own count
+// wraps back to 0 after 65,536 errors, which a damaged file can raise, and a load that met that
+// many would be judged clean.
+class LOAD_PROXY_MESSAGE_HANDLER : public PROXY_MESSAGE_HANDLER {
+ public:
+  using PROXY_MESSAGE_HANDLER::PROXY_MESSAGE_HANDLER;
+
+  void Reset() override {
+    errorsSeen_ = 0;
+    PROXY_MESSAGE_HANDLER::Reset();
+  }
+  void BeginMessage(int16_t kind) override {
+    if (kind == kMessageError && errorsSeen_ < UINT32_MAX) ++errorsSeen_;
+    PROXY_MESSAGE_HANDLER::BeginMessage(kind);
+  }
+  uint32_t ErrorsSeen() const { return errorsSeen_; }
+
+ private:
+  uint32_t errorsSeen_ = 0;
+};
+
 // A load's result: an error reported while the reader succeeded fails it too.
-int16_t JudgeLoad(int16_t result, const PROXY_MESSAGE_HANDLER* proxy) {
-  return result >= 0 && proxy->Errors() > 0 ? -1 : result;
+int16_t JudgeLoad(int16_t result, const LOAD_PROXY_MESSAGE_HANDLER* proxy) {
+  return result >= 0 && proxy->ErrorsSeen() > 0 ? -1 : result;
 }
 
 // A JSON parse that fails without a message of its own could not read the file.
@@ -111,8 +133,8 @@ int16_t MEM_DM_SERIALIZER::LoadXml(SCHEMA_FIELD* field, const char* fileName,
   BASE_OPTION* table[] = {&rootNameOptional, &keepEmpty, nullptr};
   if (ProcessOptions(options, table) < 0) return kSerializerBadOptions;
   POOL* pool = PoolOf(this);
-  PROXY_MESSAGE_HANDLER* proxy =
-      new (pool) PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
+  LOAD_PROXY_MESSAGE_HANDLER* proxy =
+      new (pool) LOAD_PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
   proxy->Info("Loading data from %s\n", fileName);
   XML_TO_MEM_DM_HANDLER* reader = new (pool) XML_TO_MEM_DM_HANDLER(proxy);
   reader->Populater()->SetRootField(field);
@@ -131,8 +153,8 @@ int16_t MEM_DM_SERIALIZER::LoadJson(SCHEMA_FIELD* field, const char* fileName,
   BASE_OPTION* table[] = {&baseNameOptional, &trace, nullptr};
   if (ProcessOptions(options, table) < 0) return kSerializerBadOptions;
   POOL* pool = PoolOf(this);
-  PROXY_MESSAGE_HANDLER* proxy =
-      new (pool) PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
+  LOAD_PROXY_MESSAGE_HANDLER* proxy =
+      new (pool) LOAD_PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
   proxy->Info("Loading data from %s\n", fileName);
   int16_t result = -1;
   if (!CanOpenForReading(fileName)) {
@@ -141,9 +163,9 @@ int16_t MEM_DM_SERIALIZER::LoadJson(SCHEMA_FIELD* field, const char* fileName,
     JSON_TO_MEM_DM_HANDLER* reader = new (pool) JSON_TO_MEM_DM_HANDLER(proxy, field);
     reader->Processor()->SetTrace(trace.Value());
     reader->Processor()->SetBaseNameOptional(baseNameOptional.Value());
-    const uint16_t errorsBefore = proxy->Errors();
+    const uint32_t errorsBefore = proxy->ErrorsSeen();
     result = reader->ParseFile(fileName);
-    if (result < 0 && proxy->Errors() == errorsBefore) proxy->Error(kReadFailed);
+    if (result < 0 && proxy->ErrorsSeen() == errorsBefore) proxy->Error(kReadFailed);
     delete reader;
   }
   result = JudgeLoad(result, proxy);
@@ -157,8 +179,8 @@ int16_t MEM_DM_SERIALIZER::LoadBin(SCHEMA_FIELD* field, const char* fileName,
   BASE_OPTION* table[] = {&lowestVersion, nullptr};
   if (ProcessOptions(options, table) < 0) return kSerializerBadOptions;
   POOL* pool = PoolOf(this);
-  PROXY_MESSAGE_HANDLER* proxy =
-      new (pool) PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
+  LOAD_PROXY_MESSAGE_HANDLER* proxy =
+      new (pool) LOAD_PROXY_MESSAGE_HANDLER(handler != nullptr ? handler : handler_);
   proxy->Info("Loading data from %s\n", fileName);
   // Made before the image, so that an image that takes all the room left still has its reader;
   // the image goes back with the reader.

@@ -183,6 +183,19 @@ TEST_F(SerializerTest, LoadsDoNotBlankFirstAndKeepWhatTheyRead) {
       << text;
 }
 
+// A load judged by its errors stays failed however many it met: the handlers' 16-bit counts are
+// back at 0 after 65,536 of them.
+TEST_F(SerializerTest, ALoadWithAnyNumberOfErrorsFails) {
+  SAMPLE_RECORD record;
+  std::string document = "<NtdsRecord>";
+  for (int element = 0; element < 65536; ++element) document += "<Unknown/>";
+  document += "<PatientId>P-3</PatientId></NtdsRecord>";
+  ScratchDirectory::WriteFile("unknown.xml", document);
+  EXPECT_EQ(Command(record, "LoadFrom.XML:unknown.xml"), -1);
+  EXPECT_EQ(record.Field("PatientId")->GetTextBuffer().Text(), std::string("P-3"));
+  messages_.Take();
+}
+
 // What a user's file holds or lacks fails the load with a message, never the process; a save
 // to a place where no file can be made fails too.
 TEST_F(SerializerTest, UnusableFilesFailTheCommand) {
