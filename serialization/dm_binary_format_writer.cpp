@@ -71,10 +71,12 @@ int32_t DM_BINARY_FORMAT_WRITER::WriteToFile(const char* fileName, SCHEMA_FIELD*
   BUFFERED_FILE_STREAM* stream = new (PoolOf(this)) BUFFERED_FILE_STREAM(
       fileName, kAccessWrite | kAccessCreate | kAccessTruncate, 0, kBdmFileBufferSize);
   int32_t result = -1;
+  outputFailed_ = true;
   if (stream->HasError() == 0) {
     result = WriteToStream(*stream, root, dataVersion);
     // The last buffer reaches the file only here: a failure to write it fails the image.
-    if (result >= 0 && (stream->Flush() < 0 || stream->HasError() != 0)) result = -1;
+    outputFailed_ = stream->Flush() < 0 || stream->HasError() != 0;
+    if (result >= 0 && outputFailed_) result = -1;
   }
   delete stream;
   return result;

@@ -35,6 +35,9 @@ class DM_BINARY_FORMAT_WRITER : public DM_BINARY_FORMAT, private POOL_HEAP_OWNER
   int32_t WriteToStream(STREAM& stream, SCHEMA_FIELD* root, int32_t dataVersion);
   // WriteToStream on a new or emptied file; -1 when it cannot be opened or written to the end.
   int32_t WriteToFile(const char* fileName, SCHEMA_FIELD* root, int32_t dataVersion);
+  // Whether the file of the last WriteToFile could not be opened, written or flushed, which a
+  // failure of a field alone does not make so.
+  bool OutputFailed() const { return outputFailed_; }
 
   // With it set, every scalar but a memo or blob is written as its text.
   uint16_t ForceStrings() const { return forceStrings_; }
@@ -70,4 +73,5 @@ class DM_BINARY_FORMAT_WRITER : public DM_BINARY_FORMAT, private POOL_HEAP_OWNER
   POOL* spillPool_ = nullptr;
   TEMPORARY_FILE* spillFile_ = nullptr;
   uint16_t forceStrings_ = 0;
+  bool outputFailed_ = false;
 };

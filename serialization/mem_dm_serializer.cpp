@@ -16,6 +16,7 @@
 #include "serialization/option.h"
 #include "serialization/options_processor.h"
 #include "serialization/standard_mem_dm_to_json_writer.h"
+#include "serialization/stream.h"
 #include "serialization/xml_to_mem_dm_handler.h"
 
 namespace {
@@ -51,6 +52,12 @@ class LOAD_PROXY_MESSAGE_HANDLER : public PROXY_MESSAGE_HANDLER {
 // A load's result: an error reported while the reader succeeded fails it too.
 int16_t JudgeLoad(int16_t result, const LOAD_PROXY_MESSAGE_HANDLER* proxy) {
   return result >= 0 && proxy->ErrorsSeen() > 0 ? -1 : result;
+}
+
+// A save whose file could not be written to its end fails, as one whose file cannot be made.
+int16_t Unwritten(MESSAGE_HANDLER* handler, const char* fileName) {
+  handler->Error("Can not write \"%s\"\n", fileName);
+  return -1;
 }
 
 // A JSON parse that fails without a message of its own could not read the file.
@@ -237,8 +244,11 @@ int16_t MEM_DM_SERIALIZER::SaveJson(SCHEMA_FIELD* field, const char* fileName,
   } else {
     writer->WriteValue(field);
   }
+  // The last buffer reaches the file only with the flush.
+  STREAM* output = writer->JsonWriter()->Output();
+  const bool written = output->Flush() >= 0 && output->HasError() == 0;
   delete writer;
-  return 0;
+  return written ? 0 : Unwritten(handler_, fileName);
 }
 
 int16_t MEM_DM_SERIALIZER::SaveBin(SCHEMA_FIELD* field, const char* fileName, const char* options) {
@@ -250,8 +260,9 @@ int16_t MEM_DM_SERIALIZER::SaveBin(SCHEMA_FIELD* field, const char* fileName, co
   DM_BINARY_FORMAT_WRITER* writer = new (PoolOf(this)) DM_BINARY_FORMAT_WRITER(*handler_);
   writer->SetForceStrings(static_cast<uint16_t>(forceStrings.Value()));
   writer->WriteToFile(fileName, field, dataVersion.Value());
+  const bool written = !writer->OutputFailed();
   delete writer;
-  return 0;
+  return written ? 0 : Unwritten(handler_, fileName);
 }
 
 int16_t RunMemDmSerializerCommand(POOL* pool, MESSAGE_HANDLER* handler, bool save,

@@ -36,8 +36,9 @@ inline constexpr int16_t kSerializerBadOptions = -9;
 // A load reports to a proxy on its caller's handler (the serializer's when none is given) and
 // answers the reader's result, or -1 when the reader succeeded while an error was reported. A
 // file the user names that cannot be read, or a BDM file that does not fit in the pool, fails
-// the load with a message; a file that cannot be created fails a save with -1 and a message.
-// Any other save answers 0: what the writer met is only reported.
+// the load with a message; a file that cannot be created fails a save with -1 and a message, and
+// so does a BDM or JSON file that cannot be written to its end. Any other save answers 0: what
+// the writer met in the fields is only reported.
 class MEM_DM_SERIALIZER : public NEW_VIA_POOL {
  public:
   // The handler receives option errors, usage listings and save messages; it is not owned.

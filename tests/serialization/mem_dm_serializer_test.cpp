@@ -1,6 +1,7 @@
 #include "serialization/mem_dm_serializer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -233,6 +234,20 @@ TEST_F(SerializerTest, UnusableFilesFailTheCommand) {
     const std::string text = messages_.Take();
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
     EXPECT_EQ(record.Pool()->Used(), used);
+  }
+}
+
+// A file that takes no byte (a full disk) fails a BDM or JSON save, which no longer answers 0 for
+// a file it could not write.
+TEST_F(SerializerTest, ASaveThatCannotWriteItsFileFails) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  SAMPLE_RECORD record;
+  FillSample(record);
+  for (const char* method : {"SaveTo.BIN:/dev/full", "SaveTo.JSON:/dev/full"}) {
+    SCOPED_TRACE(method);
+    EXPECT_EQ(Command(record, method), -1);
+    const std::string text = messages_.Take();
+    EXPECT_NE(text.find("E:Can not write \"/dev/full\"\n"), std::string::npos) << text;
   }
 }
 
