@@ -72,20 +72,21 @@ void COUNTRY_CONTEXT::LoadCountryField(MEM_DM_SCHEMA* record, const char* fieldN
 const char* COUNTRY_CONTEXT::CountryForField(const char* fieldName,
                                              const char* overrideFieldName) {
   const char* name = GivenText(fieldName);
+  // Each text is one line of the debug log; the handler adds no line end of its own.
   MESSAGE_HANDLER* handler = LibraryMessageHandler();
   if (overrideFieldName != nullptr && overrideFieldName[0] != 0) {
     if (handler != nullptr) {
-      handler->Info("Using countryField override '%s' for fieldname '%s'", overrideFieldName,
+      handler->Info("Using countryField override '%s' for fieldname '%s'\n", overrideFieldName,
                     name);
     }
     name = overrideFieldName;
   }
   if (StartsWithIgnoringCase(name, kIncidentPrefix)) {
-    if (handler != nullptr) handler->Info("IncidentCountry '%s'", incidentCountry);
+    if (handler != nullptr) handler->Info("IncidentCountry '%s'\n", incidentCountry);
     return incidentCountry;
   }
   if (StartsWithIgnoringCase(name, kHomePrefix)) {
-    if (handler != nullptr) handler->Info("HomeCountry '%s'", homeCountry);
+    if (handler != nullptr) handler->Info("HomeCountry '%s'\n", homeCountry);
     return homeCountry;
   }
   return codingEdition;

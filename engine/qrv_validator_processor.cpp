@@ -235,7 +235,7 @@ void QRV_VALIDATOR_PROCESSOR::LoadListLimits() {
 int16_t QRV_VALIDATOR_PROCESSOR::CheckListSizes() {
   MESSAGE_HANDLER* handler = LibraryMessageHandler();
   if (!listLimitsFound_) {
-    if (handler != nullptr) handler->Info("Error: Could not access '%s'", listLimitsPath_);
+    if (handler != nullptr) handler->Info("Error: Could not access '%s'\n", listLimitsPath_);
     return -1;
   }
   int16_t result = 0;

@@ -119,12 +119,12 @@ TEST_F(CountryContextTest, TheFieldNameChoosesTheCountryAndTheLinesSayWhich) {
       {"InjuryZip",
        "IncidentCountry",
        "MX",
-       {"I:Using countryField override 'IncidentCountry' for fieldname 'InjuryZip'",
-        "I:IncidentCountry 'MX'"}},
-      {"homeState", "", "rq", {"I:HomeCountry 'rq'"}},
-      {"INCIDENTCITY", "", "MX", {"I:IncidentCountry 'MX'"}},
+       {"I:Using countryField override 'IncidentCountry' for fieldname 'InjuryZip'\n",
+        "I:IncidentCountry 'MX'\n"}},
+      {"homeState", "", "rq", {"I:HomeCountry 'rq'\n"}},
+      {"INCIDENTCITY", "", "MX", {"I:IncidentCountry 'MX'\n"}},
       {"HomeZip", "DiagnosisIcd10", "CA",
-       {"I:Using countryField override 'DiagnosisIcd10' for fieldname 'HomeZip'"}},
+       {"I:Using countryField override 'DiagnosisIcd10' for fieldname 'HomeZip'\n"}},
       {"Hom", "", "CA", {}},
   };
   for (const CASE& c : cases) {

@@ -209,7 +209,7 @@ TEST_F(ValidatorProcessorTest, MissingListLimitsWriteTheirLineForEveryRecord) {
   UseListLimits(nullptr);
   SAMPLE_RUN run;
   const std::string line =
-      "I:Error: Could not access '" + Scratch().File("data") + "\\MaxListSize.csv'";
+      "I:Error: Could not access '" + Scratch().File("data") + "\\MaxListSize.csv'\n";
   for (int record = 0; record < 2; ++record) {
     EXPECT_EQ(Validate(run,
                        [](SAMPLE_RUN& r) {
