@@ -58,22 +58,6 @@ int16_t QRV_PARAMETER_SERVER::Next() {
   return currentItem_ != nullptr ? 0 : -1;
 }
 
-int16_t QRV_PARAMETER_SERVER::GetToken(uint16_t column, char* buffer, uint16_t size) const {
-  if (currentItem_ == nullptr || column >= kMaxTokens || size == 0 || buffer == nullptr) return -1;
-  const char* text = currentItem_->tokens[column];
-  // The text and its zero, not the zero fill of a bounded copy: the checks read some 1,200
-  // columns a record into 256-byte buffers, and use them only as texts.
-  const uint16_t* lengths = manager_->TokenLengths(currentIndex_);
-  if (text == nullptr || lengths == nullptr) {
-    CopyToOutput(buffer, size, text != nullptr ? text : "");
-    return 0;
-  }
-  const uint16_t copied = lengths[column] < size ? lengths[column] : static_cast<uint16_t>(size - 1);
-  std::memcpy(buffer, text, copied);
-  buffer[copied] = 0;
-  return 0;
-}
-
 void QRV_PARAMETER_SERVER::Mark() {
   markedItem_ = currentItem_;
   markedIndex_ = currentIndex_;
