@@ -1,7 +1,5 @@
 #include "engine/rule_field_cache.h"
 
-#include <cstring>
-
 RULE_FIELD_CACHE::~RULE_FIELD_CACHE() { LeavePool(); }
 
 void RULE_FIELD_CACHE::BeginRow(uint16_t table, int32_t row) {
@@ -10,7 +8,7 @@ void RULE_FIELD_CACHE::BeginRow(uint16_t table, int32_t row) {
   lookup_ = 0;
 }
 
-SCHEMA_FIELD* RULE_FIELD_CACHE::Field(MEM_DM_SCHEMA* record, const char* path) {
+SCHEMA_FIELD* RULE_FIELD_CACHE::Lookup(MEM_DM_SCHEMA* record, const char* path) {
   if (row_ < 0 || lookup_ >= kSlotsPerRow) return record->GetField(path);
   const size_t index = static_cast<size_t>(row_) * kSlotsPerRow + lookup_++;
   if (tables_.size() <= table_) {
@@ -23,18 +21,12 @@ SCHEMA_FIELD* RULE_FIELD_CACHE::Field(MEM_DM_SCHEMA* record, const char* path) {
     slots.resize((index / kSlotsPerRow + 1) * kSlotsPerRow);
   }
   SLOT& slot = slots[index];
-  SCHEMA_FIELD* root = record->GetRootField();
-  if (slot.field != nullptr && slot.record == record && slot.root == root &&
-      slot.generation == record->PathGeneration() && path != nullptr &&
-      std::strcmp(slot.path.c_str(), path) == 0) {
-    return slot.field;
-  }
   bool lasting = false;
   SCHEMA_FIELD* field = record->GetField(path, lasting);
   if (lasting) {
     slot.path = path;
     slot.field = field;
-    slot.root = root;
+    slot.root = record->GetRootField();
     slot.record = record;
     slot.generation = record->PathGeneration();
   } else {

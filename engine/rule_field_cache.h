@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,12 @@ class RULE_FIELD_CACHE : private POOL_HEAP_OWNER {
   // The lookups that follow belong to no row.
   void EndRow() { row_ = -1; }
   // The record's GetField of the path.
-  SCHEMA_FIELD* Field(MEM_DM_SCHEMA* record, const char* path);
+  SCHEMA_FIELD* Field(MEM_DM_SCHEMA* record, const char* path) {
+    const SLOT* slot = KeptSlot(record, path);
+    if (slot == nullptr) return Lookup(record, path);
+    ++lookup_;
+    return slot->field;
+  }
   // Forgets every answer.
   void Clear();
 
@@ -43,6 +49,24 @@ class RULE_FIELD_CACHE : private POOL_HEAP_OWNER {
     uint64_t generation = 0;
   };
 
+  // The slot of the next lookup when it holds the answer for the path; inline, as the checks
+  // make some 240 lookups a record and nearly all find their answer.
+  const SLOT* KeptSlot(MEM_DM_SCHEMA* record, const char* path) const {
+    if (row_ < 0 || lookup_ >= kSlotsPerRow || table_ >= tables_.size() || path == nullptr) {
+      return nullptr;
+    }
+    const std::vector<SLOT>& slots = tables_[table_];
+    const size_t index = static_cast<size_t>(row_) * kSlotsPerRow + lookup_;
+    if (index >= slots.size()) return nullptr;
+    const SLOT& slot = slots[index];
+    const bool kept = slot.field != nullptr && slot.record == record &&
+                      slot.root == record->GetRootField() &&
+                      slot.generation == record->PathGeneration() &&
+                      std::strcmp(slot.path.c_str(), path) == 0;
+    return kept ? &slot : nullptr;
+  }
+  // The lookup that does not find its answer kept: the record's, kept when it lasts.
+  SCHEMA_FIELD* Lookup(MEM_DM_SCHEMA* record, const char* path);
   void ReleaseHeap() override;
 
   std::vector<std::vector<SLOT>> tables_;
