@@ -24,6 +24,10 @@ class BASE_SCHEMA_DATETIME_FIELD : public BASIC_SCHEMA_FIELD {
   int16_t SetBool(uint16_t) override { return -1; }
   double GetDateTime() override { return value_; }
   int16_t SetDateTime(double value) override { return Store(value, false); }
+  // From a valued field of the same kind: the value its compact text reads back as (whole
+  // seconds), as the copy through the text gives it, without writing and reading the text. Any
+  // other source as SCHEMA_FIELD::Assign.
+  int16_t Assign(SCHEMA_FIELD* source) override;
   // From a date, time or date-time field; -1 for any other source.
   int16_t CopyFrom(SCHEMA_FIELD* source) override;
   void ClearValue() override { value_ = 0.0; }
@@ -39,6 +43,19 @@ class BASE_SCHEMA_DATETIME_FIELD : public BASIC_SCHEMA_FIELD {
   // The compact form of the field's kind into a buffer of kCompactDateTimeSize bytes: 0, or -1
   // with an empty text when the value has no such form.
   int16_t FormatValue(double value, char* buffer) const;
+  // The numbers the compact form of the field's kind writes for the value; false where
+  // FormatValue fails. Every list row a check visits is copied through them.
+  struct COMPACT_PARTS {
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+  };
+  bool GetCompactParts(double value, COMPACT_PARTS& parts) const;
+  // The value that Parse gives for the compact text of the parts; false where it fails.
+  bool ReadCompactParts(const COMPACT_PARTS& parts, double& value) const;
   bool IsWritable(double value) const;
   // The compact form into a buffer of kCompactDateTimeSize bytes; empty when not valued.
   void Format(char* buffer) const;

@@ -32,9 +32,15 @@ class FIELD_PATH_CACHE : private POOL_HEAP_OWNER {
   // ResolveFieldPath of the path under the root; a root other than the one of the answers kept
   // so far forgets them first.
   SCHEMA_FIELD* Resolve(const char* path, SCHEMA_FIELD* root);
+  // Resolve, and whether the answer is the path's for as long as Generation stays the same:
+  // false for a path through a fixed array's cursor.
+  SCHEMA_FIELD* Resolve(const char* path, SCHEMA_FIELD* root, bool& lasting);
   // Forgets every answer: the tree is being replaced.
   void Clear();
   size_t Size() const { return fields_.size(); }
+  // Counts the times the answers were forgotten, so that a holder of answers of its own can tell
+  // that they no longer hold.
+  uint64_t Generation() const { return generation_; }
 
  private:
   struct PATH_HASH {
@@ -45,5 +51,6 @@ class FIELD_PATH_CACHE : private POOL_HEAP_OWNER {
   void ReleaseHeap() override;
 
   SCHEMA_FIELD* root_ = nullptr;
+  uint64_t generation_ = 0;
   std::unordered_map<std::string, SCHEMA_FIELD*, PATH_HASH, std::equal_to<>> fields_;
 };

@@ -54,6 +54,15 @@ SCHEMA_FIELD* MEM_DM_SCHEMA::GetField(const char* path) {
   return field;
 }
 
+SCHEMA_FIELD* MEM_DM_SCHEMA::GetField(const char* path, bool& lasting) {
+  lasting = false;
+  SCHEMA_FIELD* root = GetRootField();
+  SCHEMA_FIELD* field =
+      root != nullptr && path != nullptr ? pathCache_.Resolve(path, root, lasting) : nullptr;
+  if (field == nullptr) FatalError("Unknown field name %s", path != nullptr ? path : "");
+  return field;
+}
+
 SCHEMA_FIELD* MEM_DM_SCHEMA::FieldAt(uint16_t fieldIndex) const {
   return exploded_ != nullptr ? exploded_->Node(fieldIndex) : nullptr;
 }

@@ -96,6 +96,10 @@ class MEM_DM_SCHEMA : public SCHEMA {
   SCHEMA_FIELD* FindField(const char* path);
   // FindField, ending the process when the path finds nothing.
   SCHEMA_FIELD* GetField(const char* path);
+  // GetField, and whether the answer is the path's for as long as the root field and
+  // PathGeneration stay the same (see FIELD_PATH_CACHE).
+  SCHEMA_FIELD* GetField(const char* path, bool& lasting);
+  uint64_t PathGeneration() const { return pathCache_.Generation(); }
   // The field of an index, or null outside the exploded index.
   SCHEMA_FIELD* FieldAt(uint16_t fieldIndex) const;
   // FieldAt, with kRootFieldIndex giving the root.

@@ -159,6 +159,17 @@ int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetTextChecked(const char* text, boo
 }
 
 template <typename T, typename INFO>
+int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::Assign(SCHEMA_FIELD* source) {
+  // The "%ld" text of a value of this type is a sign and digits that read back as the value,
+  // which SetText then takes through the bounds; every list row a rule visits is copied so.
+  if (source->GetType() == INFO::kTypeCode && source->IsValued() != 0) {
+    const auto* other = static_cast<const INTEGER_TYPE_SCHEMA_FIELD*>(source);
+    return this->StoreChecked(static_cast<int64_t>(other->value_), false);
+  }
+  return SCHEMA_FIELD::Assign(source);
+}
+
+template <typename T, typename INFO>
 int16_t INTEGER_TYPE_SCHEMA_FIELD<T, INFO>::SetTextNoNotify(const char* text) {
   const int32_t number = ReadLongLikeAtol(text);
   if (number < int32_t{std::numeric_limits<T>::lowest()}) {

@@ -61,6 +61,10 @@ class INTEGER_TYPE_SCHEMA_FIELD : public BASE_NUMERIC_SCHEMA_FIELD<T, INFO> {
   STANDARD_READ_BUFFER GetTextBuffer() override;
   // Read as atol reads, stored without a check (saturated to the field's width).
   int16_t SetTextNoNotify(const char* text) override;
+  // From a valued field of the same type: its value through this field's bounds, as the copy
+  // through its text gives it, without writing and reading the text. Any other source as
+  // SCHEMA_FIELD::Assign.
+  int16_t Assign(SCHEMA_FIELD* source) override;
 
  private:
   // An optional sign and digits only; the empty text is refused (blanking is SetBlank's).

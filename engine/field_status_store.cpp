@@ -18,6 +18,11 @@ namespace {
 constexpr uint16_t kCachedBlocks = 3;
 constexpr uint16_t kFlagValueSize = 256;
 
+// Whether a flag was stored since the store was opened or last emptied. Most records store none,
+// and the rules test a few thousand flags a record: while there is none, a test needs no key
+// and no lookup to answer 0.
+bool flagsStored = false;
+
 uint64_t Fnv1a64(const char* text) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
@@ -46,6 +51,7 @@ int16_t OpenFieldStatusStore(POOL* pool) {
   FieldStatusFile = new (pool) QRV_TEMPORARY_FILE(TempPath);
   FieldStatusStore = new (pool) QRV_SXREF(FieldStatusFile->Path(), kCachedBlocks, kOpenUpdate, 1);
   FieldStatusStore->SkipDeviceFlush();
+  flagsStored = false;
   return 0;
 }
 
@@ -54,10 +60,12 @@ void CloseFieldStatusStore() {
   FieldStatusStore = nullptr;
   delete FieldStatusFile;
   FieldStatusFile = nullptr;
+  flagsStored = false;
 }
 
 void ClearFieldStatusStore() {
   if (FieldStatusStore != nullptr) FieldStatusStore->Clear();
+  flagsStored = false;
 }
 
 char* FieldFlagKey(SCHEMA_FIELD* field, const char* flagName, char* key) {
@@ -85,10 +93,11 @@ void SetFieldFlag(SCHEMA_FIELD* field, const char* flagName, const char* value) 
   char stored[QRV_SXREF::kMaxTexts + 1];
   CopyBounded(stored, value, static_cast<uint32_t>(QRV_SXREF::kMaxTexts - std::strlen(key)));
   FieldStatusStore->Set(key, stored);
+  flagsStored = true;
 }
 
 int16_t TestFieldFlag(SCHEMA_FIELD* field, const char* flagName) {
-  if (FieldStatusStore == nullptr || field == nullptr) return 0;
+  if (FieldStatusStore == nullptr || field == nullptr || !flagsStored) return 0;
   char key[kFlagKeySize];
   FieldFlagKey(field, flagName, key);
   char value[kFlagValueSize] = "";

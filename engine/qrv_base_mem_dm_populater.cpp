@@ -333,13 +333,15 @@ int16_t QRV_BASE_MEM_DM_POPULATER::StoreTimeValue(SCHEMA_FIELD* field) {
   buffer_[dataLength_] = 0;
   // Each form matches whole texts of one length only (hh:mm 5, hhmmss 6, hh:mm:ss 8): a value,
   // and every record holds many, is tried against the one form its length allows.
+  // The other two forms only choose the complaint of a value that is refused, and are tried
+  // then alone, on the text as it was read.
   const size_t length = std::strlen(buffer_);
   const bool shortForm = length == 5 && shortTime_->Match(buffer_);
-  const bool timeForm = shortForm || (length == 6 && compactTime_->Match(buffer_)) ||
-                        (length == 8 && longTime_->Match(buffer_));
   // hh:mm is five characters: the seconds always fit behind it.
   if (shortForm) std::strcat(buffer_, ":00");
   if (field->SetText(buffer_) < 0) {
+    const bool timeForm = shortForm || (length == 6 && compactTime_->Match(buffer_)) ||
+                          (length == 8 && longTime_->Match(buffer_));
     handler_->Error(timeForm ? "%s;Time out of range" : "%s;Invalid Value", NameOf(field));
     return -1;
   }

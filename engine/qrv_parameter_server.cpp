@@ -1,6 +1,7 @@
 #include "engine/qrv_parameter_server.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/token_list_reader.h"
 #include "foundation/bounded_text.h"
@@ -26,6 +27,7 @@ int16_t QRV_PARAMETER_SERVER::Open(const char* fileName) {
     if (item == nullptr || reader->ReadItem(item) != 0) FatalError("Invalid Item (%s)", name);
   }
   delete reader;
+  if (firstItem_ != nullptr) manager_->MeasureItems(firstItem_);
   // A table without items counts as closed; its pool goes at once instead of staying behind
   // until a Close that a closed table never gets.
   if (firstItem_ == nullptr) {
@@ -54,15 +56,6 @@ int16_t QRV_PARAMETER_SERVER::Next() {
     SetCurrent(firstItem_, 0);
   }
   return currentItem_ != nullptr ? 0 : -1;
-}
-
-int16_t QRV_PARAMETER_SERVER::GetToken(uint16_t column, char* buffer, uint16_t size) const {
-  if (currentItem_ == nullptr || column >= kMaxTokens || size == 0 || buffer == nullptr) return -1;
-  const char* text = currentItem_->tokens[column];
-  // The text and its zero, not the zero fill of a bounded copy: the checks read some 1,200
-  // columns a record into 256-byte buffers, and use them only as texts.
-  CopyToOutput(buffer, size, text != nullptr ? text : "");
-  return 0;
 }
 
 void QRV_PARAMETER_SERVER::Mark() {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/token_list_manager.h"
+#include "foundation/bounded_text.h"
 #include "foundation/pool.h"
 
 // The file: a text file (carriage returns and byte 26 are skipped, so lines may end in LF or
@@ -61,3 +63,20 @@ class QRV_PARAMETER_SERVER : public NEW_VIA_POOL {
   TOKEN_LIST_ITEM* markedItem_ = nullptr;
   int32_t markedIndex_ = -1;
 };
+
+// Inline: the checks read some 1,200 columns a record.
+inline int16_t QRV_PARAMETER_SERVER::GetToken(uint16_t column, char* buffer, uint16_t size) const {
+  if (currentItem_ == nullptr || column >= kMaxTokens || size == 0 || buffer == nullptr) return -1;
+  const char* text = currentItem_->tokens[column];
+  // The text and its zero, not the zero fill of a bounded copy: the columns are read into
+  // 256-byte buffers and used only as texts.
+  const uint16_t* lengths = manager_->TokenLengths(currentIndex_);
+  if (text == nullptr || lengths == nullptr) {
+    CopyToOutput(buffer, size, text != nullptr ? text : "");
+    return 0;
+  }
+  const uint16_t copied = lengths[column] < size ? lengths[column] : static_cast<uint16_t>(size - 1);
+  std::memcpy(buffer, text, copied);
+  buffer[copied] = 0;
+  return 0;
+}

@@ -90,6 +90,8 @@ void QRV_WARNING_CHECKS_RUNNER::OpenExclusionStore() {
 }
 
 void QRV_WARNING_CHECKS_RUNNER::Destruct() {
+  // The answers belong to the rows of the tables that close here.
+  ruleFields_.Clear();
   CloseRuleTables();
   for (uint16_t i = kCodePatternCount; i > 0; --i) {
     delete codePatterns_[i - 1];

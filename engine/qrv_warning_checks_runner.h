@@ -15,6 +15,7 @@
 #include "engine/qrv_sxref.h"
 #include "engine/qrv_temporary_file.h"
 #include "engine/record_lists.h"
+#include "engine/rule_field_cache.h"
 #include "foundation/configuration_store.h"
 #include "foundation/pool.h"
 #include "foundation/regexp.h"
@@ -113,7 +114,9 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
     while (table->Next() == 0) {
       if (table->IsCurrentItemEmpty()) continue;
       ReadRuleColumns(table);
+      ruleFields_.BeginRow(which, table->CurrentIndex());
       check(table);
+      ruleFields_.EndRow();
     }
   }
   // The row's test once, or, when the list path (column 1) is not empty, once for every item of
@@ -127,9 +130,10 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
     }
     ForEachRow(*GetRepeatingField(record_, listPath), test);
   }
-  // The field of a path named by a row, looked up each time the row is checked; a name the
-  // record does not have (the empty name included) ends the process ("Unknown field name %s").
-  SCHEMA_FIELD* RuleField(const char* path) const { return record_->GetField(path); }
+  // The field of a path named by a row, for every record the row is checked on; a name the
+  // record does not have (the empty name included) ends the process ("Unknown field name %s")
+  // when a record first reaches the row. The answers of a row's lookups are kept for the run.
+  SCHEMA_FIELD* RuleField(const char* path) { return ruleFields_.Field(record_, path); }
   // A number column: a signed 32-bit decimal, 0 for a column without digits.
   static int32_t RuleNumber(const char* column);
   // Files the current row's finding: its type and number columns, the family's tag and text.
@@ -312,4 +316,5 @@ class QRV_WARNING_CHECKS_RUNNER : public NEW_VIA_POOL {
   COUNTRY_CONTEXT country_;
   // The open ExclusionCodes.Dat, or none when the file is absent or did not open.
   CONFIGURATION_STORE* exclusionStore_ = nullptr;
+  RULE_FIELD_CACHE ruleFields_;
 };

@@ -39,10 +39,22 @@ class TOKEN_LIST_MANAGER : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
   // A copy of the text in the column: 0, or -1 without an item or for a column of 16 or more.
   int16_t SetToken(TOKEN_LIST_ITEM* item, uint16_t column, const char* text);
 
+  // The lengths of the column texts of the items from first on, kept on the heap beside the
+  // pool (which keeps its size for the items alone): the checks read some 1,200 columns a
+  // record, and would otherwise measure each again every time.
+  void MeasureItems(const TOKEN_LIST_ITEM* first);
+  // The kMaxTokens lengths of the item at that position from the first measured (0 for a
+  // column without text), or null outside them.
+  const uint16_t* TokenLengths(int32_t index) const {
+    return index >= 0 && index < measuredItems_ ? lengths_ + int64_t{index} * kMaxTokens : nullptr;
+  }
+
  private:
   static void ClearTokenSlots(TOKEN_LIST_ITEM* item);
-  // The private pool whole, the items and their texts with it.
+  // The private pool whole, the items and their texts with it, and the lengths.
   void ReleaseHeap() override;
 
   POOL* pool_;
+  uint16_t* lengths_ = nullptr;
+  int32_t measuredItems_ = 0;
 };

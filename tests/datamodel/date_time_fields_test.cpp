@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/date_time.h"
 #include "foundation/pool.h"
@@ -177,6 +180,85 @@ TEST(DateTimeFieldsTest, RangeCountsOnlyWithItsFlag) {
   SCHEMA_TIME_FIELD* time = new (&pool) SCHEMA_TIME_FIELD(timeInfo, nullptr);
   EXPECT_EQ(time->CheckRange(-5.0), 0);
   EXPECT_EQ(time->CheckRange(INFINITY), -1);
+}
+
+// Assign between fields of one kind takes the value without its text; it must give what the copy
+// through the compact text gives, milliseconds dropped, carries and refusals included.
+TEST(DateTimeFieldsTest, AssignGivesTheValueOfTheCopyThroughTheText) {
+  const double first = EncodeDate(1, 1, 1);
+  const double last = EncodeDate(9999, 12, 31);
+  const double halfMillisecond = 0.5 / kMillisecondsPerDay;
+  std::vector<double> values = {first, last, first - 1, last + 1, last + 0.5,
+                                last + 0.9999999999, -0.0, 0.0, -0.25, -1e-20, 1e300, -1e300,
+                                NAN, INFINITY, -INFINITY, EncodeDate(2017, 3, 4) + 0.9999999,
+                                EncodeDate(2017, 3, 4) + EncodeTime(13, 5, 9, 750),
+                                EncodeDate(2000, 1, 1) - halfMillisecond,
+                                EncodeDate(2000, 12, 31) + 0.5};
+  std::mt19937_64 random(20170304);
+  std::uniform_real_distribution<double> anyDay(first - 3, last + 3);
+  std::uniform_int_distribution<int64_t> anyMillisecond(0, kMillisecondsPerDay);
+  for (int i = 0; i < 4000; ++i) {
+    const double day = std::floor(anyDay(random));
+    const double millisecond = static_cast<double>(anyMillisecond(random));
+    values.push_back(day + anyDay(random) / (last - first + 6));
+    values.push_back(day + millisecond / kMillisecondsPerDay);
+    // Either side of the rounding to the millisecond.
+    values.push_back(day + (millisecond + 0.5) / kMillisecondsPerDay - 1e-12);
+    values.push_back(day + (millisecond + 0.5) / kMillisecondsPerDay + 1e-12);
+  }
+
+  POOL pool(4096);
+  SCHEMA_DATE_FIELD_INFO* rangeInfo = new (&pool) SCHEMA_DATE_FIELD_INFO();
+  rangeInfo->minimum = EncodeDate(2000, 1, 1);
+  rangeInfo->maximum = EncodeDate(2000, 12, 31);
+  rangeInfo->rangeFlags = kRangeHasMinimum | kRangeHasMaximum;
+  SCHEMA_DATE_FIELD* rangedFast = new (&pool) SCHEMA_DATE_FIELD(rangeInfo, nullptr);
+  SCHEMA_DATE_FIELD* rangedText = new (&pool) SCHEMA_DATE_FIELD(rangeInfo, nullptr);
+
+  const char* const lines[] = {"date D", "time T", "datetime S"};
+  for (const char* line : lines) {
+    TEST_SCALAR source(line);
+    TEST_SCALAR fast(line);
+    TEST_SCALAR text(line);
+    struct KIND {
+      SCHEMA_FIELD* source;
+      SCHEMA_FIELD* fast;
+      SCHEMA_FIELD* text;
+    };
+    std::vector<KIND> kinds = {{source.Get(), fast.Get(), text.Get()}};
+    // A value the source holds may lie outside the target's range.
+    if (line == lines[0]) kinds.push_back({source.Get(), rangedFast, rangedText});
+    for (const KIND& kind : kinds) {
+      for (const double value : values) {
+        // A value that cannot be stored leaves the one before.
+        kind.source->SetTextNoNotify("20000101");
+        kind.source->SetDouble(value);
+        for (SCHEMA_FIELD* target : {kind.fast, kind.text}) {
+          target->SetDouble(EncodeDate(2000, 6, 1) + 0.25);
+          target->SetModified(0);
+        }
+        const double held = kind.source->GetDouble();
+        const int16_t fastResult = kind.fast->Assign(kind.source);
+        const int16_t textResult = kind.text->SCHEMA_FIELD::Assign(kind.source);
+        EXPECT_EQ(fastResult, textResult) << line << " " << held;
+        EXPECT_EQ(kind.fast->GetStateByte(), kind.text->GetStateByte()) << line << " " << held;
+        EXPECT_EQ(std::bit_cast<uint64_t>(kind.fast->GetDouble()),
+                  std::bit_cast<uint64_t>(kind.text->GetDouble()))
+            << line << " " << held;
+      }
+    }
+  }
+
+  // Other kinds and a blank source go the common way: a date-time's text is no date.
+  TEST_SCALAR date("date D");
+  TEST_SCALAR time("time T");
+  TEST_SCALAR stamp("datetime S");
+  ASSERT_EQ(stamp->SetText("20170304130509"), 0);
+  EXPECT_EQ(date->Assign(stamp.Get()), -1);
+  EXPECT_EQ(date->GetStateByte(), kStateBlank);
+  ASSERT_EQ(time->SetText("130509"), 0);
+  ASSERT_EQ(time->Assign(date.Get()), 0);
+  EXPECT_EQ(time->GetStateByte(), kModifiedMark | kStateBlank);
 }
 
 }  // namespace

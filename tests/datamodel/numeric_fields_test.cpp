@@ -154,4 +154,46 @@ TEST(NumericFieldsTest, CopyFromTakesStateAndValueOfTheSameType) {
   EXPECT_EQ(target->IsUnknown(), 1);
 }
 
+// Assign between integer fields of one type takes the value without its text; it must give what
+// the copy through the text gives, the target's bounds and refusals included.
+TEST(NumericFieldsTest, IntegerAssignGivesTheValueOfTheCopyThroughTheText) {
+  struct KIND {
+    const char* source;
+    const char* target;
+  };
+  const KIND kinds[] = {{"byte B", "byte B"},         {"byte B", "byte B min=3 max=200"},
+                        {"short S", "short S"},       {"short S", "short S min=0 max=99"},
+                        {"long L", "long L"},         {"long L", "long L min=-5 max=99"}};
+  const char* const values[] = {"0",     "1",          "-1",          "3",      "99",
+                                "100",   "200",        "201",         "255",    "256",
+                                "-5",    "-6",         "32767",       "-32768", "40000",
+                                "2147483647", "-2147483648", "99999999999"};
+  for (const KIND& kind : kinds) {
+    TEST_SCALAR source(kind.source);
+    TEST_SCALAR fast(kind.target);
+    TEST_SCALAR text(kind.target);
+    for (const char* value : values) {
+      // Stored unchecked, saturated to the type as a raw copy may leave it.
+      ASSERT_EQ(source->SetTextNoNotify(value), 0);
+      for (SCHEMA_FIELD* target : {fast.Get(), text.Get()}) {
+        target->SetTextNoNotify("7");
+        target->SetModified(0);
+      }
+      const int16_t fastResult = fast->Assign(source.Get());
+      const int16_t textResult = text->SCHEMA_FIELD::Assign(source.Get());
+      EXPECT_EQ(fastResult, textResult) << kind.target << " " << value;
+      EXPECT_EQ(fast->GetStateByte(), text->GetStateByte()) << kind.target << " " << value;
+      EXPECT_EQ(fast->GetLong(), text->GetLong()) << kind.target << " " << value;
+    }
+  }
+  // Another type goes through the text.
+  TEST_SCALAR shortField("short S");
+  TEST_SCALAR longField("long L");
+  ASSERT_EQ(longField->SetText("40000"), 0);
+  EXPECT_EQ(shortField->Assign(longField.Get()), -1);
+  ASSERT_EQ(longField->SetText("-12"), 0);
+  EXPECT_EQ(shortField->Assign(longField.Get()), 0);
+  EXPECT_EQ(shortField->GetLong(), -12);
+}
+
 }  // namespace

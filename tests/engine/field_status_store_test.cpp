@@ -72,6 +72,14 @@ TEST_F(FieldStatusTest, FlagsFieldsPerListRowUntilCleared) {
   EXPECT_EQ(DeviceFlushes, flushesBefore);
   EXPECT_EQ(IsFieldFailed(name), 0);
   EXPECT_EQ(IsFieldFailed(code), 0);
+  // The next record's flags count again, and so do those of the next run.
+  SetFieldFlag(name, kFlagFailed, kFlagSet);
+  EXPECT_EQ(IsFieldFailed(name), 1);
+  CloseFieldStatusStore();
+  OpenFieldStatusStore(SessionPool);
+  EXPECT_EQ(IsFieldFailed(name), 0);
+  SetFieldFlag(code, kFlagFailed, kFlagSet);
+  EXPECT_EQ(IsFieldFailed(code), 1);
 }
 
 TEST_F(FieldStatusTest, LongPathsGetKeysThatFitAndStayApart) {
