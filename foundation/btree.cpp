@@ -260,6 +260,30 @@ BTREE_NODE_SHAPE BTREE::CheckNode(const unsigned char* node, uint16_t* offsets) 
   return {count, innerChild, sorted};
 }
 
+bool BTREE::ShapeOfStored(const unsigned char* node, uint16_t* offsets,
+                          BTREE_NODE_SHAPE* shape) const {
+  const int32_t used = GetU16(node);
+  if (used < 2 || used + 4 > blockSize_) return false;
+  const bool inner = GetU32(node + used) != 0;
+  uint16_t count = 0;
+  int32_t offset = 2;
+  while (offset < used) {
+    if ((GetU32(node + offset) != 0) != inner) return false;
+    const int32_t keyLength = keyLength_(KeyAt(node, offset));
+    if (keyLength < 1) return false;
+    offsets[count++] = static_cast<uint16_t>(offset);
+    offset += 8 + keyLength;
+  }
+  if (offset != used) return false;
+  offsets[count] = static_cast<uint16_t>(used);
+  bool sorted = compare_ == DefaultCompare;
+  for (uint16_t i = 1; sorted && i < count; ++i) {
+    sorted = std::strcmp(KeyAt(node, offsets[i - 1]), KeyAt(node, offsets[i])) <= 0;
+  }
+  *shape = {count, inner, sorted};
+  return true;
+}
+
 BTREE_NODE_VIEW BTREE::NodeAt(int32_t block) {
   // Root and child numbers alike: 0 ends a path and is never read, and no number, however the
   // file spells it, is read before this check.
@@ -281,7 +305,14 @@ void BTREE::WriteBlock(const unsigned char* buffer, int32_t block) {
 void BTREE::WriteNode(int32_t block, unsigned char* node, int32_t used) {
   PutU16(node, static_cast<uint32_t>(used));
   std::memset(node + used + 4, 0, static_cast<size_t>(blockSize_ - used - 4));
-  WriteBlock(node, block);
+  // What the tree wrote itself is read back from memory, unchecked; a write the cache refused
+  // leaves the block to be read (and checked) as before.
+  if (cache_->WriteRecord(node, block) == 1) {
+    nodes_->Stored(block, node);
+  } else {
+    nodes_->Written(block);
+  }
+  untouchedSinceClear_ = 0;
 }
 
 int32_t BTREE::EntrySize(const unsigned char* node, int32_t offset) const {

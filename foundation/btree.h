@@ -106,6 +106,11 @@ class BTREE : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
   // its children are blocks (else they are all 0: a leaf) and whether the default comparison
   // orders its keys.
   BTREE_NODE_SHAPE CheckNode(const unsigned char* node, uint16_t* offsets) const;
+  // The shape of a node this tree wrote, built from checked nodes and checked entries, so that
+  // it needs no check; false leaves the node to the check of its next load: a node that mixes
+  // leaf and inner children (a merge across the depths of a damaged file makes one), or one
+  // whose counts do not add up.
+  bool ShapeOfStored(const unsigned char* node, uint16_t* offsets, BTREE_NODE_SHAPE* shape) const;
   // The checked node at a block of the tree; any other block number is fatal.
   BTREE_NODE_VIEW NodeAt(int32_t block);
   // A checked node copied into buffer for an update, with zeros behind it.

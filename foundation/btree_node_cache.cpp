@@ -85,22 +85,58 @@ void BTREE_NODE_CACHE::MakeFrames() {
       AllocateOrFail(static_cast<size_t>(count + 1) * static_cast<size_t>(frameBytes_)));
   frames_.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    frames_[static_cast<size_t>(i)] = {-1, BTREE_NODE_SHAPE{}, 0, arena_ + int64_t{i} * frameBytes_};
+    frames_[static_cast<size_t>(i)] = {-1, BTREE_NODE_SHAPE{}, 0, arena_ + int64_t{i} * frameBytes_,
+                                      false};
   }
   spare_ = arena_ + int64_t{count} * frameBytes_;
+}
+
+BTREE_NODE_CACHE::FRAME_INFO* BTREE_NODE_CACHE::FrameOf(int32_t block) {
+  if (frames_[lastFrame_].block == block) return &frames_[lastFrame_];
+  for (FRAME_INFO& frame : frames_) {
+    if (frame.block == block) return &frame;
+  }
+  return nullptr;
+}
+
+size_t BTREE_NODE_CACHE::Victim(bool inner) const {
+  const size_t first = inner ? 0 : static_cast<size_t>(innerFrames_);
+  const size_t last = first + static_cast<size_t>(inner ? innerFrames_ : leafFrames_);
+  size_t victim = first;
+  for (size_t i = first; i < last; ++i) {
+    if (frames_[i].block < 0) return i;
+    if (frames_[i].lastUse < frames_[victim].lastUse) victim = i;
+  }
+  return victim;
+}
+
+BTREE_NODE_CACHE::FRAME_INFO& BTREE_NODE_CACHE::Install(size_t victim, int32_t block,
+                                                        const BTREE_NODE_SHAPE& shape,
+                                                        bool stored) {
+  FRAME_INFO& frame = frames_[victim];
+  unsigned char* const freed = frame.memory;
+  frame = {block, shape, ++uses_, spare_, stored};
+  spare_ = freed;
+  lastFrame_ = victim;
+  return frame;
 }
 
 BTREE_NODE_VIEW BTREE_NODE_CACHE::FrameNode(int32_t block) {
   if (arena_ == nullptr) MakeFrames();
   // A search asks for the node it was given last as often as for any other (a small tree's root
   // is its only leaf): that frame is looked at before the walk over all of them.
-  if (FRAME_INFO& last = frames_[lastFrame_]; last.block == block) {
+  if (FRAME_INFO& last = frames_[lastFrame_];
+      last.block == block && !(last.stored && cache_->Failed())) {
     last.lastUse = ++uses_;
     return ViewOf(last);
   }
   for (size_t i = 0; i < frames_.size(); ++i) {
     FRAME_INFO& frame = frames_[i];
     if (frame.block == block) {
+      if (frame.stored && cache_->Failed()) {
+        frame.block = -1;
+        break;
+      }
       frame.lastUse = ++uses_;
       lastFrame_ = i;
       return ViewOf(frame);
@@ -113,22 +149,7 @@ BTREE_NODE_VIEW BTREE_NODE_CACHE::FrameNode(int32_t block) {
   std::memset(spare_ + blockSize_, 0, BTREE::kGuardBytes);
   const BTREE_NODE_SHAPE shape = owner_->CheckNode(spare_, FrameOffsets(spare_));
   // The least recently used frame of the node's kind (an empty one first) takes it.
-  const size_t first = shape.inner ? 0 : static_cast<size_t>(innerFrames_);
-  const size_t last = first + static_cast<size_t>(shape.inner ? innerFrames_ : leafFrames_);
-  size_t victim = first;
-  for (size_t i = first; i < last; ++i) {
-    if (frames_[i].block < 0) {
-      victim = i;
-      break;
-    }
-    if (frames_[i].lastUse < frames_[victim].lastUse) victim = i;
-  }
-  FRAME_INFO& frame = frames_[victim];
-  unsigned char* const freed = frame.memory;
-  frame = {block, shape, ++uses_, spare_};
-  spare_ = freed;
-  lastFrame_ = victim;
-  return ViewOf(frame);
+  return ViewOf(Install(Victim(shape.inner), block, shape, false));
 }
 
 void BTREE_NODE_CACHE::Written(int32_t block) {
@@ -139,6 +160,29 @@ void BTREE_NODE_CACHE::Written(int32_t block) {
   for (FRAME_INFO& frame : frames_) {
     if (frame.block == block) frame.block = -1;
   }
+}
+
+void BTREE_NODE_CACHE::Stored(int32_t block, const unsigned char* bytes) {
+  if (holdsWhole_ || cache_->Failed()) {
+    Written(block);
+    return;
+  }
+  if (arena_ == nullptr) MakeFrames();
+  FRAME_INFO* held = FrameOf(block);
+  std::memcpy(spare_, bytes, static_cast<size_t>(blockSize_));
+  std::memset(spare_ + blockSize_, 0, BTREE::kGuardBytes);
+  BTREE_NODE_SHAPE shape;
+  if (!owner_->ShapeOfStored(spare_, FrameOffsets(spare_), &shape)) {
+    if (held != nullptr) held->block = -1;
+    return;
+  }
+  // The block's own frame takes it when it is of the node's kind.
+  if (held != nullptr && held->shape.inner == shape.inner) {
+    Install(static_cast<size_t>(held - frames_.data()), block, shape, true);
+    return;
+  }
+  if (held != nullptr) held->block = -1;
+  Install(Victim(shape.inner), block, shape, true);
 }
 
 void BTREE_NODE_CACHE::ForgetAll() {

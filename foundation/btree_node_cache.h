@@ -61,6 +61,10 @@ class BTREE_NODE_CACHE {
   // block by block; its image stays allocated until destruction, so that a key handed out from
   // it stays readable.
   void Written(int32_t block);
+  // After the owner wrote a node it built itself from checked nodes and entries: a frame takes
+  // its bytes with the shape the owner works out, and no check, unless that shape leaves the node
+  // to the check of its next load (then as Written).
+  void Stored(int32_t block, const unsigned char* bytes);
   // After the key functions changed or the file was emptied: nothing checked counts any more.
   void ForgetAll();
 
@@ -73,6 +77,9 @@ class BTREE_NODE_CACHE {
     BTREE_NODE_SHAPE shape;
     uint64_t lastUse;
     unsigned char* memory;  // the node's bytes, guard bytes, then its offsets
+    // Taken from the owner's write, not loaded: a load after the LRU_CACHE failed would have
+    // read no node, so such a frame counts no more once the cache has failed.
+    bool stored;
   };
 
   uint16_t* FrameOffsets(unsigned char* memory) const {
@@ -84,6 +91,12 @@ class BTREE_NODE_CACHE {
   BTREE_NODE_VIEW WholeFileNode(int32_t block);
   BTREE_NODE_VIEW FrameNode(int32_t block);
   void MakeFrames();
+  // The frame holding the block, or null.
+  FRAME_INFO* FrameOf(int32_t block);
+  // The least recently used frame of the kind (an empty one first).
+  size_t Victim(bool inner) const;
+  // The spare, holding a node of that shape, takes the place of the victim frame.
+  FRAME_INFO& Install(size_t victim, int32_t block, const BTREE_NODE_SHAPE& shape, bool stored);
 
   BTREE* owner_;
   LRU_CACHE* cache_;

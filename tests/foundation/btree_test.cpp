@@ -257,6 +257,44 @@ TEST(BtreeTest, DamagedNodesAreFatal) {
   });
 }
 
+// Every node passes its own check, but the leaves lie at unequal depths: removing "a" merges leaf
+// 2 with its inner sibling 3, and the node the tree writes mixes a leaf child with inner ones.
+// The tree does not take that node as it wrote it: reading it back is the check that ends it.
+TEST(BtreeTest, AMergeAcrossUnequalDepthsIsFatal) {
+  ScratchDirectory directory;
+  std::string file(6 * 64, '\0');
+  PutLittle16(file, 0, 64);
+  PutLittle16(file, 2, 7);
+  PutLittle32(file, 8, 1 + 16);
+  PutLittle32(file, 12, 1);
+  auto node = [&](int block, std::initializer_list<std::pair<uint32_t, char>> entries,
+                  uint32_t rightmost) {
+    size_t at = static_cast<size_t>(block) * 64 + 2;
+    for (const auto& [child, key] : entries) {
+      PutLittle32(file, at, child);
+      PutLittle32(file, at + 4, static_cast<uint32_t>(key));
+      file[at + 8] = key;
+      at += 10;
+    }
+    PutLittle16(file, static_cast<size_t>(block) * 64, static_cast<uint32_t>(at % 64));
+    PutLittle32(file, at, rightmost);
+  };
+  node(1, {{2, 'm'}}, 3);
+  node(2, {{0, 'a'}}, 0);
+  node(3, {{4, 't'}}, 5);
+  node(4, {{0, 's'}}, 0);
+  node(5, {{0, 'x'}}, 0);
+  ScratchDirectory::WriteFile("u.idx", file);
+  ExpectFatal(
+      [] {
+        POOL pool(kPoolSize);
+        BTREE* tree = OpenTree(pool, "u.idx");
+        if (tree->Find("a", 1, nullptr) != 0) return;
+        tree->Delete();
+      },
+      "BTREE: Invalid internal node");
+}
+
 TEST(BtreeTest, OnlySmallReadOnlyFilesAreHeldWhole) {
   ScratchDirectory directory;
   ScratchDirectory::WriteFile("t.idx", SmallTree());
