@@ -147,19 +147,6 @@ void XML_LEXER::SkipBlanks() {
   }
 }
 
-bool XML_LEXER::SkippedSeparator(unsigned char c, bool lineFeeds) {
-  if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
-    SkipBlanks();
-    return true;
-  }
-  if (lineFeeds && c == '\n') {
-    Skip(1);
-    LineFeedConsumed();
-    return true;
-  }
-  return false;
-}
-
 void XML_LEXER::Push(LEXICAL_STATE state) {
   saved_ = state_;
   state_ = state;

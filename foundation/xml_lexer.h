@@ -97,7 +97,19 @@ class XML_LEXER {
   void SkipBlanks();
   // Skips the blanks (and, where a state lets a token stand on several lines, the line feed)
   // at the byte c that starts the next token; whether anything was skipped.
-  bool SkippedSeparator(unsigned char c, bool lineFeeds);
+  // Inline: every token of a tag asks, and most are no separator.
+  bool SkippedSeparator(unsigned char c, bool lineFeeds) {
+    if ((classes_[c] & XML_LEXER_TABLE::kBlank) != 0) {
+      SkipBlanks();
+      return true;
+    }
+    if (lineFeeds && c == '\n') {
+      Skip(1);
+      LineFeedConsumed();
+      return true;
+    }
+    return false;
+  }
   // A line feed was just consumed: the next byte starts a new line.
   void LineFeedConsumed() {
     CountLine();
