@@ -31,6 +31,7 @@
 #include "foundation/btree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +285,57 @@ bool BTREE::ShapeOfStored(const unsigned char* node, uint16_t* offsets,
   return true;
 }
 
+bool BTREE::ShapeOfEdited(const unsigned char* node, const uint16_t* beforeOffsets,
+                          const BTREE_NODE_SHAPE& before, const BTREE_NODE_EDIT& edit,
+                          uint16_t* offsets, BTREE_NODE_SHAPE* shape) const {
+  const uint16_t* const first = beforeOffsets;
+  const uint16_t* const last = beforeOffsets + before.count + 1;
+  const uint16_t* const at = std::lower_bound(first, last, static_cast<uint16_t>(edit.offset));
+  if (at == last || *at != edit.offset) return ShapeOfStored(node, offsets, shape);
+  const size_t i = static_cast<size_t>(at - first);
+  const bool removes = edit.removed > 0;
+  const bool inserts = edit.inserted > 0;
+  if (removes && i >= before.count) return ShapeOfStored(node, offsets, shape);
+  if (inserts && (GetU32(node + edit.offset) != 0) != before.inner) return false;
+  // Entries in front of the edit keep their offsets; those behind it move by the difference.
+  std::memcpy(offsets, first, i * sizeof(uint16_t));
+  const int32_t shift = edit.inserted - edit.removed;
+  size_t out = i;
+  if (inserts) offsets[out++] = static_cast<uint16_t>(edit.offset);
+  for (size_t from = removes ? i + 1 : i; from <= before.count; ++from) {
+    offsets[out++] = static_cast<uint16_t>(first[from] + shift);
+  }
+  const uint16_t count = static_cast<uint16_t>(out - 1);
+  if (offsets[count] != GetU16(node) || GetU16(node) + 4 > blockSize_) {
+    return ShapeOfStored(node, offsets, shape);
+  }
+  bool sorted = compare_ == DefaultCompare;
+  if (sorted && !before.sorted) {
+    // Taking an entry out may mend the order; putting one in never does.
+    if (inserts && !removes) {
+      sorted = false;
+    } else {
+      for (uint16_t k = 1; sorted && k < count; ++k) {
+        sorted = std::strcmp(KeyAt(node, offsets[k - 1]), KeyAt(node, offsets[k])) <= 0;
+      }
+    }
+  } else if (sorted && inserts) {
+    const char* key = KeyAt(node, edit.offset);
+    if (i > 0) sorted = std::strcmp(KeyAt(node, offsets[i - 1]), key) <= 0;
+    if (sorted && i + 1 < count) sorted = std::strcmp(key, KeyAt(node, offsets[i + 1])) <= 0;
+  }
+  *shape = {count, before.inner, sorted};
+#ifndef NDEBUG
+  uint16_t measured[kMaxBlockSize / 9 + 2];
+  BTREE_NODE_SHAPE check;
+  assert(ShapeOfStored(node, measured, &check));
+  assert(check.count == shape->count && check.inner == shape->inner &&
+         check.sorted == shape->sorted);
+  assert(std::memcmp(measured, offsets, (count + 1u) * sizeof(uint16_t)) == 0);
+#endif
+  return true;
+}
+
 BTREE_NODE_VIEW BTREE::NodeAt(int32_t block) {
   // Root and child numbers alike: 0 ends a path and is never read, and no number, however the
   // file spells it, is read before this check.
@@ -302,13 +354,14 @@ void BTREE::WriteBlock(const unsigned char* buffer, int32_t block) {
   untouchedSinceClear_ = 0;
 }
 
-void BTREE::WriteNode(int32_t block, unsigned char* node, int32_t used) {
+void BTREE::WriteNode(int32_t block, unsigned char* node, int32_t used,
+                      const BTREE_NODE_EDIT* edit) {
   PutU16(node, static_cast<uint32_t>(used));
   std::memset(node + used + 4, 0, static_cast<size_t>(blockSize_ - used - 4));
   // What the tree wrote itself is read back from memory, unchecked; a write the cache refused
   // leaves the block to be read (and checked) as before.
   if (cache_->WriteRecord(node, block) == 1) {
-    nodes_->Stored(block, node);
+    nodes_->Stored(block, node, edit);
   } else {
     nodes_->Written(block);
   }
@@ -708,6 +761,9 @@ void BTREE::UpdateNode(bool remove, bool insert, int16_t level) {
   // child of the separator inserted there (else through the right half behind it).
   bool pathLeft = false;
   for (;;) {
+    // The node comes from its frame, as the edit below leaves it unless a merge or a split
+    // reshapes it.
+    const bool fromFrame = current >= 0;
     if (current < 0) {
       // The insert comes above the root: a new root whose rightmost child is the old one.
       const int32_t newRoot = AllocateBlock();
@@ -724,11 +780,12 @@ void BTREE::UpdateNode(bool remove, bool insert, int16_t level) {
     }
     int32_t used = GetU16(node_);
     const int32_t offset = path_[current].offset;
+    int32_t removed = 0;
     if (remove) {
-      const int32_t size = EntrySize(node_, offset);
-      std::memmove(node_ + offset, node_ + offset + size,
-                   static_cast<size_t>(used + 4 - offset - size));
-      used -= size;
+      removed = EntrySize(node_, offset);
+      std::memmove(node_ + offset, node_ + offset + removed,
+                   static_cast<size_t>(used + 4 - offset - removed));
+      used -= removed;
     }
     int32_t inserted = 0;
     if (insert) {
@@ -789,7 +846,8 @@ void BTREE::UpdateNode(bool remove, bool insert, int16_t level) {
       }
       insertAbove = true;
     } else {
-      WriteNode(path_[current].block, node_, used);
+      const BTREE_NODE_EDIT edit{offset, removed, inserted};
+      WriteNode(path_[current].block, node_, used, fromFrame && !removeAbove ? &edit : nullptr);
     }
     if (freed != 0) FreeBlock(freed);
     if (affectedLevel == current) {

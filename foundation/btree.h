@@ -111,12 +111,18 @@ class BTREE : public NEW_VIA_POOL, private POOL_HEAP_OWNER {
   // leaf and inner children (a merge across the depths of a damaged file makes one), or one
   // whose counts do not add up.
   bool ShapeOfStored(const unsigned char* node, uint16_t* offsets, BTREE_NODE_SHAPE* shape) const;
+  // The same for a node written after one edit of the checked or stored node before, whose
+  // offsets are moved; an inserted entry is a leaf's entry exactly when the node is a leaf.
+  bool ShapeOfEdited(const unsigned char* node, const uint16_t* beforeOffsets,
+                     const BTREE_NODE_SHAPE& before, const BTREE_NODE_EDIT& edit,
+                     uint16_t* offsets, BTREE_NODE_SHAPE* shape) const;
   // The checked node at a block of the tree; any other block number is fatal.
   BTREE_NODE_VIEW NodeAt(int32_t block);
   // A checked node copied into buffer for an update, with zeros behind it.
   void ReadBlockChecked(unsigned char* buffer, int32_t block);
   void WriteBlock(const unsigned char* buffer, int32_t block);
-  void WriteNode(int32_t block, unsigned char* node, int32_t used);
+  void WriteNode(int32_t block, unsigned char* node, int32_t used,
+                 const BTREE_NODE_EDIT* edit = nullptr);
   int32_t EntrySize(const unsigned char* node, int32_t offset) const;
   // Offset of the entry that ends at offset (the last entry for offset = used).
   int32_t PreviousOffset(const unsigned char* node, int32_t offset) const;

@@ -162,7 +162,8 @@ void BTREE_NODE_CACHE::Written(int32_t block) {
   }
 }
 
-void BTREE_NODE_CACHE::Stored(int32_t block, const unsigned char* bytes) {
+void BTREE_NODE_CACHE::Stored(int32_t block, const unsigned char* bytes,
+                              const BTREE_NODE_EDIT* edit) {
   if (holdsWhole_ || cache_->Failed()) {
     Written(block);
     return;
@@ -172,7 +173,11 @@ void BTREE_NODE_CACHE::Stored(int32_t block, const unsigned char* bytes) {
   std::memcpy(spare_, bytes, static_cast<size_t>(blockSize_));
   std::memset(spare_ + blockSize_, 0, BTREE::kGuardBytes);
   BTREE_NODE_SHAPE shape;
-  if (!owner_->ShapeOfStored(spare_, FrameOffsets(spare_), &shape)) {
+  const bool known = edit != nullptr && held != nullptr
+                         ? owner_->ShapeOfEdited(spare_, FrameOffsets(held->memory), held->shape,
+                                                 *edit, FrameOffsets(spare_), &shape)
+                         : owner_->ShapeOfStored(spare_, FrameOffsets(spare_), &shape);
+  if (!known) {
     if (held != nullptr) held->block = -1;
     return;
   }

@@ -19,6 +19,14 @@ struct BTREE_NODE_VIEW {
   bool sorted;
 };
 
+// A node rewritten where it stands: at a byte offset, the entry there removed (its size in
+// bytes, 0 for none), then an entry of the given size put there (0 for none).
+struct BTREE_NODE_EDIT {
+  int32_t offset;
+  int32_t removed;
+  int32_t inserted;
+};
+
 // What the check of a node found out beyond its offsets.
 struct BTREE_NODE_SHAPE {
   uint16_t count;
@@ -64,7 +72,9 @@ class BTREE_NODE_CACHE {
   // After the owner wrote a node it built itself from checked nodes and entries: a frame takes
   // its bytes with the shape the owner works out, and no check, unless that shape leaves the node
   // to the check of its next load (then as Written).
-  void Stored(int32_t block, const unsigned char* bytes);
+  // With an edit, the node is the block's frame as it was last handed out, so edited: its
+  // offsets are moved rather than measured again.
+  void Stored(int32_t block, const unsigned char* bytes, const BTREE_NODE_EDIT* edit = nullptr);
   // After the key functions changed or the file was emptied: nothing checked counts any more.
   void ForgetAll();
 
