@@ -219,7 +219,9 @@ void XML_LEXER::Next(XML_LEXEME& lexeme) {
   }
 }
 
-void XML_LEXER::NextInContent(XML_LEXEME& lexeme) {
+// The three states that nearly every token is read in are inlined into Next, their only caller:
+// a call per token cost more than most of their tokens take to match.
+[[gnu::always_inline]] inline void XML_LEXER::NextInContent(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
   if (c == '<') {
     const int next = Peek(1);
@@ -411,7 +413,7 @@ void XML_LEXER::NextInCData(XML_LEXEME& lexeme) {
   Emit(lexeme, kXmlTokenCData, RunOf(1, XML_LEXER_TABLE::kCDataPlain));
 }
 
-bool XML_LEXER::NextInTag(XML_LEXEME& lexeme) {
+[[gnu::always_inline]] inline bool XML_LEXER::NextInTag(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
   if (SkippedSeparator(c, true)) return false;
   if ((classes_[c] & XML_LEXER_TABLE::kNameStart) != 0) {
@@ -452,7 +454,7 @@ bool XML_LEXER::NextInTag(XML_LEXEME& lexeme) {
   return true;
 }
 
-bool XML_LEXER::NextInEndTag(XML_LEXEME& lexeme) {
+[[gnu::always_inline]] inline bool XML_LEXER::NextInEndTag(XML_LEXEME& lexeme) {
   const unsigned char c = static_cast<unsigned char>(data_[start_]);
   if (SkippedSeparator(c, false)) return false;
   if ((classes_[c] & XML_LEXER_TABLE::kNameStart) != 0) {
