@@ -1,17 +1,14 @@
 #include "engine/qrv_message_processor.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_frame.h"
 #include "foundation/bounded_text.h"
 #include "foundation/cache.h"
 #include "foundation/file_layer.h"
-#include "foundation/text_utilities.h"
 
 namespace {
 
@@ -37,13 +34,23 @@ constexpr int16_t kTrimBothEnds = 3;
 // A decimal number as the store reads one: leading blanks, an optional sign, digits; whatever
 // follows is ignored and a text without digits is 0. A negative number of 32 bits is taken as
 // its unsigned form (-1 is 4294967295); anything outside 32 bits is held at 4294967295, a type
-// above every level.
+// above every level. Read by hand: a store reads two for every message it hands back, where
+// strtoll's locale and range machinery cost more than the line itself.
 uint32_t DecimalValue(const char* text) {
-  errno = 0;
-  const long long value = std::strtoll(text, nullptr, 10);
-  if (errno == ERANGE || value < INT32_MIN || value > UINT32_MAX) return UINT32_MAX;
-  return value < 0 ? static_cast<uint32_t>(static_cast<int32_t>(value))
-                   : static_cast<uint32_t>(value);
+  // The blanks strtoll skips in the C locale.
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  constexpr uint64_t kBeyond32Bits = uint64_t{UINT32_MAX} + 1;
+  uint64_t magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
+    // Every further digit only makes it larger.
+    if (magnitude >= kBeyond32Bits) return UINT32_MAX;
+  }
+  if (!negative) return static_cast<uint32_t>(magnitude);
+  if (magnitude > uint64_t{1} << 31) return UINT32_MAX;
+  return static_cast<uint32_t>(0 - magnitude);
 }
 
 // "%ld" of the sequence number, without the formatter: a store writes and reads one for every
@@ -132,18 +139,23 @@ void QRV_MESSAGE_PROCESSOR::AddMessage(uint32_t type, uint32_t messageNumber, co
 }
 
 void QRV_MESSAGE_PROCESSOR::AddMessageById(uint32_t messageNumber) {
+  // "%d" of the number, without the formatter.
   char key[24];
-  std::snprintf(key, sizeof key, "%d", static_cast<int>(messageNumber));
+  *std::to_chars(key, key + sizeof key - 1, static_cast<int32_t>(messageNumber)).ptr = 0;
   char value[kMessageValueSize];
   if (messageTexts_->Lookup(value, sizeof value, key) == nullptr) {
     std::printf("Warning: Could not find message %u\n", static_cast<unsigned>(messageNumber));
     return;
   }
-  FIELD_PARSER* fields = new (PoolOf(this)) FIELD_PARSER(value, '|');
-  if (fields->Count() >= 3) {
-    AddMessage(DecimalValue(fields->Field(0)), messageNumber, fields->Field(1), fields->Field(2));
-  }
-  delete fields;
+  // The value's first three "|" fields, split in place: the text ends at a third "|".
+  char* tag = std::strchr(value, '|');
+  if (tag == nullptr) return;
+  *tag++ = 0;
+  char* text = std::strchr(tag, '|');
+  if (text == nullptr) return;
+  *text++ = 0;
+  if (char* rest = std::strchr(text, '|')) *rest = 0;
+  AddMessage(DecimalValue(value), messageNumber, tag, text);
 }
 
 int16_t QRV_MESSAGE_PROCESSOR::GetEntry(uint32_t index, uint32_t* type, uint32_t /*unused*/,

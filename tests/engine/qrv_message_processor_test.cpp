@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "tests/engine/engine_test_fixture.h"
@@ -147,6 +148,23 @@ TEST_F(MessageStoreTest, RaisesMessagesByNumber) {
   EXPECT_EQ(second.tag, "FieldB");
   EXPECT_EQ(second.text, "Second: with a colon");
   EXPECT_EQ(Read(store, 3).tag, "Negative");
+  delete store;
+}
+
+TEST_F(MessageStoreTest, ReadsTheTypeOfAMessageNumberAsADecimalNumber) {
+  // At the widest level only a type held at 4294967295 (beyond 32 bits, or -1) is dropped.
+  QRV_MESSAGE_PROCESSOR* store = new (SessionPool) QRV_MESSAGE_PROCESSOR(65535);
+  for (uint32_t number = 110; number <= 117; ++number) store->AddMessageById(number);
+  const struct {
+    uint32_t number;
+    uint32_t type;
+  } kept[] = {{110, 2}, {111, 0}, {112, 0}, {113, 0}};
+  ASSERT_EQ(store->Total(), std::size(kept));
+  for (uint32_t index = 1; index <= std::size(kept); ++index) {
+    const ENTRY entry = Read(store, index);
+    EXPECT_EQ(entry.number, kept[index - 1].number);
+    EXPECT_EQ(entry.type, kept[index - 1].type) << entry.tag;
+  }
   delete store;
 }
 
