@@ -63,6 +63,8 @@ void SequenceKey(char (&key)[24], int64_t sequence) {
 // after kLineSize - 1 characters.
 class MESSAGE_LINE {
  public:
+  // Only the terminating zero: the buffer is formatted into once for every message.
+  MESSAGE_LINE() { text_[0] = 0; }
   const char* Text() const { return text_; }
   MESSAGE_LINE& Number(uint64_t value) {
     char digits[24];
@@ -82,7 +84,7 @@ class MESSAGE_LINE {
     return *this;
   }
 
-  char text_[kLineSize] = "";
+  char text_[kLineSize];
   size_t length_ = 0;
 };
 

@@ -272,8 +272,9 @@ void QRV_VALIDATOR::WriteMessageRows(BASE_CSV_WRITER* writer, QRV_MESSAGE_PROCES
   for (uint32_t index = 1; index <= total; ++index) {
     uint32_t type = 0;
     uint32_t number = 0;
-    char tag[kTagSize] = "";
-    char text[kTextSize] = "";
+    // Both filled by every entry found.
+    char tag[kTagSize];
+    char text[kTextSize];
     if (store->GetEntry(index, &type, 0, &number, tag, sizeof tag, text, sizeof text) != 0) {
       continue;
     }
