@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ntds_engine.h"
 
@@ -70,3 +71,20 @@ struct ENGINE_EXPORTS {
 #undef NTDS_DECLARE_EXPORT
 #undef NTDS_ENGINE_EXPORTS
 };
+
+// Every message of the current record as "type|number|tag|text".
+inline std::vector<std::string> CurrentMessages(const ENGINE_EXPORTS& api) {
+  std::vector<std::string> messages;
+  const uint32_t total = api.NumNtdsMessages(0);
+  for (uint32_t index = 1; index <= total; ++index) {
+    uint32_t type = 0;
+    uint32_t number = 0;
+    char text[512] = "";
+    char tag[256] = "";
+    EXPECT_EQ(api.GetNtdsMessageEntry(index, &type, 0, &number, text, sizeof text), 0);
+    EXPECT_EQ(api.GetNtdsMessageEntryTagName(index, tag, sizeof tag), 0);
+    messages.push_back(std::to_string(type) + "|" + std::to_string(number) + "|" + tag + "|" +
+                       text);
+  }
+  return messages;
+}

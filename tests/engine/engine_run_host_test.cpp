@@ -73,23 +73,6 @@ const std::string kBadHomeStateMessage = "1|201|HomeState|Invalid value (US only
 
 // --- Reading the run through the exports ---------------------------------------------------------
 
-// Every message of the current record as "type|number|tag|text".
-TEXTS Messages(const ENGINE_EXPORTS& api) {
-  TEXTS messages;
-  const uint32_t total = api.NumNtdsMessages(0);
-  for (uint32_t index = 1; index <= total; ++index) {
-    uint32_t type = 0;
-    uint32_t number = 0;
-    char text[512] = "";
-    char tag[256] = "";
-    EXPECT_EQ(api.GetNtdsMessageEntry(index, &type, 0, &number, text, sizeof text), 0);
-    EXPECT_EQ(api.GetNtdsMessageEntryTagName(index, tag, sizeof tag), 0);
-    messages.push_back(std::to_string(type) + "|" + std::to_string(number) + "|" + tag + "|" +
-                       text);
-  }
-  return messages;
-}
-
 // The messages of the run itself: menu and list-size checks and the mapped read complaints
 // (whose texts are RULEID.IDX's "Invalid value" ones).
 TEXTS RunMessages(const TEXTS& messages) {
@@ -134,7 +117,7 @@ const STEP kEnd = {-2, "", {}};
 
 STEP Next(const ENGINE_EXPORTS& api) {
   const int result = api.ValidateNextNtdsRecord();
-  return {result, FieldValue(api, "PatientId"), RunMessages(Messages(api))};
+  return {result, FieldValue(api, "PatientId"), RunMessages(CurrentMessages(api))};
 }
 
 // Steps until a result other than 0, and one more.
@@ -188,7 +171,7 @@ bool ReadCsv(const std::string& path, ROWS& rows) {
 
 // The rows a one-shot log must hold for the current record, from the exports.
 void AppendRecordRows(const ENGINE_EXPORTS& api, int recordNumber, ROWS& rows) {
-  for (const std::string& message : Messages(api)) {
+  for (const std::string& message : CurrentMessages(api)) {
     std::vector<std::string> parts;
     size_t begin = 0;
     for (int part = 0; part < 3; ++part) {
@@ -306,7 +289,7 @@ TEST_P(EngineRunTest, QueriesOnTheCurrentRecord) {
                                  "</item></Races>\n")));
   ASSERT_EQ(Api().StartValidatingNtdsFile(kInput, kAllTypes), 0);
   ASSERT_EQ(Api().ValidateNextNtdsRecord(), 0);
-  const TEXTS messages = Messages(Api());
+  const TEXTS messages = CurrentMessages(Api());
   EXPECT_EQ(RunMessages(messages),
             (TEXTS{kBadHomeStateMessage, "1|1001|Ethnicity|Value is not a valid menu option",
                    kMenuSex}));
@@ -507,7 +490,7 @@ TEST_P(EngineRunTest, InMemoryRecordValidatedTwice) {
   std::vector<TEXTS> runs;
   for (int run = 0; run < 2; ++run) {
     EXPECT_EQ(Api().ValidateMdmNtdsRecord(record), 0);
-    runs.push_back(Messages(Api()));
+    runs.push_back(CurrentMessages(Api()));
     EXPECT_EQ(RunMessages(runs.back()), TEXTS{kMenuSex});
     EXPECT_EQ(FieldValue(Api(), "PatientId"), "M1");
   }
@@ -578,7 +561,7 @@ TEST_P(EngineRunTest, RecordWrittenAsXmlReadsBack) {
     ASSERT_EQ(Api().ValidateNextNtdsRecord(), 0);
     TEXTS values;
     for (const char* path : paths) values.push_back(FieldValue(Api(), path));
-    reads.emplace_back(values, Messages(Api()));
+    reads.emplace_back(values, CurrentMessages(Api()));
     // Written twice: the second replaces the first.
     Api().GetNtdsSchemaXml("record.xml");
     Api().GetNtdsSchemaXml("record.xml");

@@ -74,18 +74,7 @@ class ExampleRecordTest : public ::testing::Test {
   // The messages of the record validated in memory, as it stands.
   TEXTS Messages() {
     EXPECT_EQ(api_.ValidateMdmNtdsRecord(api_.NtdsSchema()), 0);
-    TEXTS messages;
-    for (uint32_t index = 1; index <= api_.NumNtdsMessages(0); ++index) {
-      uint32_t type = 0;
-      uint32_t number = 0;
-      char text[512] = "";
-      char tag[256] = "";
-      EXPECT_EQ(api_.GetNtdsMessageEntry(index, &type, 0, &number, text, sizeof text), 0);
-      EXPECT_EQ(api_.GetNtdsMessageEntryTagName(index, tag, sizeof tag), 0);
-      messages.push_back(std::to_string(type) + "|" + std::to_string(number) + "|" + tag + "|" +
-                         text);
-    }
-    return messages;
+    return CurrentMessages(api_);
   }
 
   ScratchDirectory scratch_;
